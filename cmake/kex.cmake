@@ -1,0 +1,61 @@
+# Helpers shared by every folder's CMakeLists.
+
+# kex_add_plugin(name SOURCES...): a format plug-in, a shared library "<name>.so"
+# in the common plug-in directory that exports only OXA_format and its entry points.
+function(kex_add_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${KEX_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE oxa_alloc support)
+  # Symbols of the static libraries stay inside the plug-in.
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()
+
+# kex_add_test(name SOURCES... [LIBS libs...]): one GoogleTest executable, its cases registered with CTest.
+function(kex_add_test name)
+  if(NOT KEX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KEX_PLUGIN_DIR=${KEX_PLUGIN_DIR};KEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# kex_add_bench(name SOURCES... [LIBS libs...]): a Google Benchmark program (never run as a test).
+function(kex_add_bench name)
+  if(NOT KEX_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# kex_add_fuzzer(name SOURCES... [LIBS libs...]): a libFuzzer target, built only with KEX_FUZZ.
+function(kex_add_fuzzer name)
+  if(NOT KEX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
+
+# Subfolders that hold a CMakeLists are picked up on their own, so adding a
+# plug-in, a benchmark or a fuzz target touches no shared file.
+function(kex_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --preset sanitize -j "$jobs"
+
+# Fuzz targets: each runs briefly on its seed corpus.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+fuzz_seconds=${KEX_FUZZ_SECONDS:-20}
+for f in build/fuzz/fuzzers/*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus=fuzz/${name#fuzz_}/corpus
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+  echo "fuzzing $name for ${fuzz_seconds}s"
+  KEX_PLUGIN_DIR=$PWD/build/fuzz/plugins-out "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
+  rm -rf "$work"
+done
+echo "fuzzing done"

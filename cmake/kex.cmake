@@ -3,10 +3,16 @@
 # kex_add_plugin(name SOURCES...): a format plug-in, a shared library "<name>.so"
 # in the common plug-in directory that exports only OXA_format and its entry points.
 function(kex_add_plugin name)
+  kex_add_plugin_to(${KEX_PLUGIN_DIR} ${name} ${ARGN})
+endfunction()
+
+# kex_add_plugin_to(dir name SOURCES...): the same, in another directory (test plug-ins
+# stay out of the real plug-in directory).
+function(kex_add_plugin_to dir name)
   add_library(${name} MODULE ${ARGN})
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${KEX_PLUGIN_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${dir}
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE oxa_alloc support)

@@ -12,12 +12,12 @@ namespace kex::testing {
 
 class RecordingUi : public tessaro::Ui {
 public:
-    struct Message {
+    struct Shown {
         int id;  // 0 for a text of its own
         std::string text;
         tessaro::MsgButtons buttons;
         tessaro::MsgIcon icon;
-        bool operator==(const Message&) const = default;
+        bool operator==(const Shown&) const = default;
     };
 
     // Installs itself as the core's UI for its lifetime.
@@ -59,7 +59,7 @@ public:
         progressSteps = progressEnds = redraws = 0;
     }
 
-    std::vector<Message> messages;
+    std::vector<Shown> messages;
     std::vector<std::string> statusTexts;
     std::vector<int> progressRanges;
     int progressSteps = 0;

@@ -21,8 +21,9 @@ bool Cross(const MapPolyline& a, const MapPolyline& b) {
     return IntersectPolylines(a.view(), b.view(), i, j, x) == kGeomOk;
 }
 
-// Sorts polylines [first, last) by their length to the crossing with ref. Keys are
-// taken once and the sort is stable; vectors that do not cross go last, in their order.
+// Sorts polylines [first, last) by where they cross ref, as the length along ref up to
+// that crossing. Keys are taken once and the sort is stable; vectors that do not cross
+// ref go last, in their order.
 void SortAlong(std::vector<MapPolyline>& all, size_t first, size_t last, const MapPolyline& ref) {
     struct Keyed {
         bool missing;
@@ -33,7 +34,7 @@ void SortAlong(std::vector<MapPolyline>& all, size_t first, size_t last, const M
     keyed.reserve(last - first);
     for (size_t i = first; i < last; ++i) {
         double length = 0;
-        const bool missing = LengthToIntersection(all[i].view(), ref.view(), length) != kGeomOk;
+        const bool missing = LengthToIntersection(ref.view(), all[i].view(), length) != kGeomOk;
         keyed.push_back({missing, missing ? 0.0 : length, std::move(all[i])});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {

@@ -43,18 +43,17 @@ public:
     PolylineView Vertical(int32_t a) const { return o_.polylines[1 + a].view(); }
     PolylineView Horizontal(int32_t b) const { return o_.polylines[1 + v_ + b].view(); }
 
-    const Crossing& VH(int32_t a, int32_t b) {
+    Crossing VH(int32_t a, int32_t b) {
         return Get(vh_, a, b, [&] { return Cross(Vertical(a), Horizontal(b)); });
     }
-    const Crossing& HV(int32_t b, int32_t a) {
+    Crossing HV(int32_t b, int32_t a) {
         return Get(hv_, a, b, [&] { return Cross(Horizontal(b), Vertical(a)); });
     }
 
 private:
     template <class F>
-    const Crossing& Get(std::vector<std::optional<Crossing>>& table, int32_t a, int32_t b,
-                        F compute) {
-        if (!memo_) return scratch_ = compute();
+    Crossing Get(std::vector<std::optional<Crossing>>& table, int32_t a, int32_t b, F compute) {
+        if (!memo_) return compute();
         auto& slot = table[static_cast<size_t>(a) * h_ + b];
         if (!slot) slot = compute();
         return *slot;
@@ -64,7 +63,6 @@ private:
     int32_t v_, h_;
     bool memo_;
     std::vector<std::optional<Crossing>> vh_, hv_;
-    Crossing scratch_;
 };
 
 // Counts and spacings of one direction of a cell (rows along the vertical edges, or
@@ -114,10 +112,10 @@ struct Scratch {
 };
 
 int BuildCell(CMapObject& o, Grid& grid, CrossingTable& cross, int32_t i, int32_t j, Scratch& s) {
-    const Crossing& a = cross.VH(i, j);
-    const Crossing& b = cross.VH(i, j + 1);
-    const Crossing& c = cross.VH(i + 1, j);
-    const Crossing& d = cross.VH(i + 1, j + 1);
+    const Crossing a = cross.VH(i, j);
+    const Crossing b = cross.VH(i, j + 1);
+    const Crossing c = cross.VH(i + 1, j);
+    const Crossing d = cross.VH(i + 1, j + 1);
     if (!a.found || !b.found || !c.found || !d.found) return kGridNoCrossing;
     const PolylineView v1 = cross.Vertical(i), v2 = cross.Vertical(i + 1);
     const PolylineView h1 = cross.Horizontal(j), h2 = cross.Horizontal(j + 1);
@@ -128,15 +126,15 @@ int BuildCell(CMapObject& o, Grid& grid, CrossingTable& cross, int32_t i, int32_
     if (!TakeEdge(right, o.verticalSpacing)) return kGridTooSmall;
     double top, bottom;
     {
-        const Crossing& x = cross.HV(j, i);
-        const Crossing& y = cross.HV(j, i + 1);
+        const Crossing x = cross.HV(j, i);
+        const Crossing y = cross.HV(j, i + 1);
         if (!x.found || !y.found) return kGridNoCrossing;
         top = PathLength(h1, x.segP, x.point, y.segP, y.point);
     }
     if (!TakeEdge(top, o.horizontalSpacing)) return kGridTooSmall;
     {
-        const Crossing& x = cross.HV(j + 1, i);
-        const Crossing& y = cross.HV(j + 1, i + 1);
+        const Crossing x = cross.HV(j + 1, i);
+        const Crossing y = cross.HV(j + 1, i + 1);
         if (!x.found || !y.found) return kGridNoCrossing;
         bottom = PathLength(h2, x.segP, x.point, y.segP, y.point);
     }

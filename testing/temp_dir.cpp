@@ -24,7 +24,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string TempDir::file(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
 
 void WriteFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -64,14 +66,14 @@ std::string SourceDir() {
     return d ? d : ".";
 }
 
-int Run(const std::string& command) {
+int RunCommand(const std::string& command) {
     int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
 bool HaveProgram(const std::string& name) {
-    return Run("command -v " + name + " >/dev/null 2>&1") == 0;
+    return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
 }  // namespace kex::testing

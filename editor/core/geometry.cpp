@@ -16,7 +16,8 @@ bool InBox(double x, double y, MapPoint a, MapPoint b) {
            y <= std::max(a.y, b.y);
 }
 
-// Boxes that do not meet can hold no common crossing point; skipping them changes no result.
+// Boxes that do not meet can hold no common crossing point; skipping them changes no
+// result. Each pair of points spans a box.
 bool BoxesMeet(MapPoint a, MapPoint b, MapPoint c, MapPoint d) {
     return std::max(std::min(a.x, b.x), std::min(c.x, d.x)) <=
                std::min(std::max(a.x, b.x), std::max(c.x, d.x)) &&
@@ -53,8 +54,15 @@ bool IntersectLines(double a1, double b1, double c1, double a2, double b2, doubl
 }
 
 int IntersectPolylines(PolylineView p, PolylineView q, int& segP, int& segQ, MapPoint& point) {
-    for (int i = 1; i < p.count; ++i) {
+    // Q's whole box lets most of P's segments be passed over without the inner loop.
+    MapPoint qMin{INT32_MAX, INT32_MAX}, qMax{INT32_MIN, INT32_MIN};
+    for (int j = 0; j < q.count; ++j) {
+        qMin = {std::min(qMin.x, q.points[j].x), std::min(qMin.y, q.points[j].y)};
+        qMax = {std::max(qMax.x, q.points[j].x), std::max(qMax.y, q.points[j].y)};
+    }
+    for (int i = 1; i < p.count && q.count > 1; ++i) {
         const MapPoint pa = p.points[i - 1], pb = p.points[i];
+        if (!BoxesMeet(pa, pb, qMin, qMax)) continue;
         double a1, b1, c1;
         LineCoefficients(pa.x, pa.y, pb.x, pb.y, a1, b1, c1);
         for (int j = 1; j < q.count; ++j) {

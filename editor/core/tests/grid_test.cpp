@@ -253,13 +253,7 @@ TEST(GridProperties, SharedEdgesAndCorners) {
 // ---- the application's build ----
 
 CMapObject Framed() {
-    return MakeObject({
-        Line(PL_BOUND, {{15, 15}, {35, 15}, {35, 35}, {15, 35}, {15, 15}}),
-        Line(PL_VERTICAL, {{10, 0}, {10, 50}}),
-        Line(PL_VERTICAL, {{40, 0}, {40, 50}}),
-        Line(PL_HORIZONTAL, {{0, 10}, {50, 10}}),
-        Line(PL_HORIZONTAL, {{0, 40}, {50, 40}}),
-    });
+    return test::FramedSquare(10, 40);
 }
 
 TEST(BuildObjectGrid, ModesDiscardAndReuse) {
@@ -275,7 +269,7 @@ TEST(BuildObjectGrid, ModesDiscardAndReuse) {
     const Grid* first = o.grid.get();
     EXPECT_EQ(BuildObjectGrid(&o, false, kGridModeSelect, 100, 100, display), 1);
     EXPECT_EQ(o.grid.get(), first);  // current: not rebuilt
-    o.AddPoint(0, 16, 16);           // any edit of the geometry outdates it
+    o.AddPoint(0, 21, 21);           // any edit of the geometry outdates it
     EXPECT_EQ(BuildObjectGrid(&o, false, kGridModeSelect, 100, 100, display), 1);
     EXPECT_TRUE(display);
 
@@ -287,6 +281,23 @@ TEST(BuildObjectGrid, ModesDiscardAndReuse) {
     EXPECT_EQ(BuildObjectGrid(nullptr, true, kGridModeSelect, 100, 100, display), 0);
     EXPECT_FALSE(display);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(BuildObjectGrid, GridBoxIsClampedToTheImage) {
+    kex::testing::RecordingUi ui;
+    bool display = true;
+    CMapObject o = Framed();
+    ASSERT_EQ(BuildObjectGrid(&o, false, kGridModeSelect, 100, 100, display), 1);
+    MapRect r;
+    EXPECT_EQ(o.GetGridRect(r, 100, 100), 1);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int>{10, 10, 40, 40}));
+    EXPECT_EQ(o.GetGridRect(r, 30, 25), 1);
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int>{10, 10, 30, 25}));
+    // The bound (20..30) still meets the clamped box; pushed beyond it, it does not.
+    EXPECT_EQ(o.BoundInGrid(30, 25), 1);
+    EXPECT_EQ(o.BoundInGrid(15, 15), 0);
 }
 
 TEST(BuildObjectGrid, FailuresAreReportedAgain) {

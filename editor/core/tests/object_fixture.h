@@ -21,15 +21,16 @@ inline CMapObject MakeObject(std::initializer_list<MapPolyline> polylines) {
     return o;
 }
 
-// A bound square (20,20)-(80,80) inside two verticals (x = 10, 90) and two
-// horizontals (y = 10, 90) that reach past each other.
-inline CMapObject FramedSquare() {
+// Two verticals (x = lo, hi) and two horizontals (y = lo, hi) reaching 10 pixels past
+// each other, around a bound square from lo + 10 to hi - 10.
+inline CMapObject FramedSquare(int32_t lo = 10, int32_t hi = 90) {
+    const int32_t a = lo + 10, b = hi - 10, from = lo - 10, to = hi + 10;
     return MakeObject({
-        Line(PL_BOUND, {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}}),
-        Line(PL_VERTICAL, {{10, 0}, {10, 100}}),
-        Line(PL_VERTICAL, {{90, 0}, {90, 100}}),
-        Line(PL_HORIZONTAL, {{0, 10}, {100, 10}}),
-        Line(PL_HORIZONTAL, {{0, 90}, {100, 90}}),
+        Line(PL_BOUND, {{a, a}, {b, a}, {b, b}, {a, b}, {a, a}}),
+        Line(PL_VERTICAL, {{lo, from}, {lo, to}}),
+        Line(PL_VERTICAL, {{hi, from}, {hi, to}}),
+        Line(PL_HORIZONTAL, {{from, lo}, {to, lo}}),
+        Line(PL_HORIZONTAL, {{from, hi}, {to, hi}}),
     });
 }
 

@@ -41,6 +41,7 @@ int CopyPolylineStretch(PolylineView polyline, int32_t count, int32_t s1, int32_
 
     out[0] = a;
     for (int32_t k = 1; k < count; ++k) out[k] = b;  // where the walk does not reach
+    out[count - 1] = b;
     double d = spacing;
     int32_t j = 1;
     for (size_t seg = 0; seg + 1 < path.size() && j < count - 1; ++seg) {

@@ -373,6 +373,10 @@ TEST(CopyPolylineStretch, Walks) {
     Pts many(6);
     EXPECT_EQ(CopyPolylineStretch(view, 6, 1, 1, {0, 0}, {8, 0}, 5, many.data()), 1);
     EXPECT_EQ(many, (Pts{{0, 0}, {5, 0}, {8, 0}, {8, 0}, {8, 0}, {8, 0}}));
+    // A single point is the end point; no point at all writes nothing.
+    EXPECT_EQ(CopyPolylineStretch(view, 1, 1, 1, {0, 0}, {8, 0}, 5, many.data()), 1);
+    EXPECT_EQ(many[0], (MapPoint{8, 0}));
+    EXPECT_EQ(CopyPolylineStretch(view, 0, 1, 1, {0, 0}, {9, 0}, 5, nullptr), 1);
 }
 
 TEST(SpacePointsAlongCurve, ScalesWithoutTurning) {

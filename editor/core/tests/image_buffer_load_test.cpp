@@ -34,7 +34,8 @@ void ExpectSynthetic(const CImageBuffer& b, Fx fx, Fy fy) {
 void ExpectUnchanged(const CImageBuffer& b, int w, int h) {
     ASSERT_EQ(b.Width(), w);
     ASSERT_EQ(b.Height(), h);
-    ExpectSynthetic(b, [](int x) { return x; }, [](int y) { return y; });
+    ExpectSynthetic(
+        b, [](int x) { return x; }, [](int y) { return y; });
 }
 
 TEST_F(LoadTest, TakesPixelsSizeResolutionAndDrops) {
@@ -60,8 +61,8 @@ TEST_F(LoadTest, TakesPixelsSizeResolutionAndDrops) {
     for (int y = 0; y < 260; ++y) all[y] = y;
     EXPECT_EQ(RowsAsked(path), all);
     // Progress over the rows, then the idle status text.
-    EXPECT_EQ(ui.status, (std::vector<std::string>{"Loading background " + path,
-                                                   "Welcome to KEX software!"}));
+    EXPECT_EQ(ui.status,
+              (std::vector<std::string>{"Loading background " + path, "Welcome to KEX software!"}));
     EXPECT_EQ(ui.ranges, std::vector<int>{260});
     EXPECT_EQ(ui.steps, 260);
     EXPECT_EQ(ui.open, 0);
@@ -87,10 +88,8 @@ TEST_F(LoadTest, FailuresKeepThePreviousPicture) {
         int result;
         bool rowsAsked;
     } cases[] = {
-        {"failing row", 8, 6, "3", 0, true},
-        {"zero width", 0, 5, "", 0, false},
-        {"zero height", 5, 0, "", 0, false},
-        {"too big", 16385, 16385, "", -1, false},
+        {"failing row", 8, 6, "3", 0, true}, {"zero width", 0, 5, "", 0, false},
+        {"zero height", 5, 0, "", 0, false}, {"too big", 16385, 16385, "", -1, false},
         {"negative", -4, 5, "", 0, false},
     };
     CImageBuffer b;
@@ -118,7 +117,7 @@ TEST_F(LoadTest, ResizeAsksRowsInOrderAndSamplesTruncated) {
         int outW, outH;
         std::vector<int> rows;
     } cases[] = {
-        {101, 51, 50, 50, 50, 25, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24,
+        {101, 51, 50, 50, 50, 25, {0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24,
                                    26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48}},
         {3, 3, 200, 200, 6, 6, {0, 0, 1, 1, 2, 2}},
         {10, 4, 100, 50, 10, 2, {0, 2}},
@@ -199,8 +198,8 @@ TEST_F(LoadTest, CropIsClampedAndAsksOnlyItsRows) {
         {0, 0, 1, 1, 0, 0, 1, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << ","
-                                        << c.bottom);
+        SCOPED_TRACE(testing::Message()
+                     << c.left << "," << c.top << "," << c.right << "," << c.bottom);
         const std::string path = Synthetic("c", 20, 10, "-1 2.5 2.5 3 4");
         CImageBuffer b;
         ASSERT_EQ(b.Load(path), 1);
@@ -224,8 +223,8 @@ TEST_F(LoadTest, CropWithoutAreaOrWithAFailingRowKeepsThePicture) {
     CImageBuffer b;
     const std::string path = Synthetic("c", 5, 4);
     ASSERT_EQ(b.Load(path), 1);
-    EXPECT_FALSE(b.LoadCropped(2, 1, 2, 3, path));    // no width
-    EXPECT_FALSE(b.LoadCropped(3, 1, 1, 3, path));    // inside out
+    EXPECT_FALSE(b.LoadCropped(2, 1, 2, 3, path));      // no width
+    EXPECT_FALSE(b.LoadCropped(3, 1, 1, 3, path));      // inside out
     EXPECT_FALSE(b.LoadCropped(-9, -9, -1, -1, path));  // wholly outside
     EXPECT_FALSE(b.LoadCropped(1, 1, 4, 4, Synthetic("f", 5, 4, "2")));
     ExpectUnchanged(b, 5, 4);

@@ -84,10 +84,8 @@ TEST_F(SaveTest, FailuresKeepTheTargetAndReportFalse) {
         const char* value;
         bool colorsMessage;
     } cases[] = {
-        {"ROWLOG_WRITEINFO_ERRNO", "3004", true},
-        {"ROWLOG_WRITEINFO_ERRNO", "3001", false},
-        {"ROWLOG_FAIL_WRITE_ROW", "0", false},
-        {"ROWLOG_FAIL_WRITE_ROW", "5", false},
+        {"ROWLOG_WRITEINFO_ERRNO", "3004", true}, {"ROWLOG_WRITEINFO_ERRNO", "3001", false},
+        {"ROWLOG_FAIL_WRITE_ROW", "0", false},    {"ROWLOG_FAIL_WRITE_ROW", "5", false},
         {"ROWLOG_CLOSE_FAILS", "1", false},
     };
     const std::string target = dir.file("target.rec");
@@ -99,10 +97,18 @@ TEST_F(SaveTest, FailuresKeepTheTargetAndReportFalse) {
             Env env(c.env, c.value);
             bool ok = true;
             switch (form) {
-                case 0: ok = image.Save(target, 0, 0); break;
-                case 1: ok = image.Save(target, 20, 10); break;
-                case 2: ok = image.SaveRotated(90, target); break;
-                case 3: ok = image.SaveRotated(30, target); break;
+                case 0:
+                    ok = image.Save(target, 0, 0);
+                    break;
+                case 1:
+                    ok = image.Save(target, 20, 10);
+                    break;
+                case 2:
+                    ok = image.SaveRotated(90, target);
+                    break;
+                case 3:
+                    ok = image.SaveRotated(30, target);
+                    break;
             }
             EXPECT_FALSE(ok);
             if (std::string(c.env) != "ROWLOG_CLOSE_FAILS") {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,8 +61,10 @@ inline Rgb PixelAt(const CImageBuffer& b, int x, int y) {
     return {p[2], p[1], p[0]};
 }
 
-// The directory of the row recorder plug-in (beside the build's plug-ins).
-inline std::string RowlogDir() { return kex::testing::PluginDir() + "/../test-plugins/rowlog"; }
+// The directory of the row recorder plug-in.
+inline std::string RowlogDir() {
+    return KEX_TEST_PLUGIN_ROOT "/rowlog";
+}
 
 // Images served by the row recorder, a UI that records, a scratch directory.
 class RowlogTest : public ::testing::Test {

@@ -20,7 +20,9 @@ struct State {
     int32_t rowsWritten;
 };
 
-State* StateOf(OXA_Handle* h) { return static_cast<State*>(h->state); }
+State* StateOf(OXA_Handle* h) {
+    return static_cast<State*>(h->state);
+}
 
 int EnvInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -34,9 +36,26 @@ void OpenLog(OXA_Handle* h) {
 
 }  // namespace
 
-OXA_EXPORT const OXA_FormatDescriptor OXA_format = {
-    "Row recorder", 1, 1, "Rowlog", "*.rec", "", 4, {'R', 'E', 'C', 'D'}, {}, 1,
-    {OXA_CM_TRUECOLOR}, 0, {}, 0, 0, {}, {}, {}, {}, {}};
+OXA_EXPORT const OXA_FormatDescriptor OXA_format = {"Row recorder",
+                                                    1,
+                                                    1,
+                                                    "Rowlog",
+                                                    "*.rec",
+                                                    "",
+                                                    4,
+                                                    {'R', 'E', 'C', 'D'},
+                                                    {},
+                                                    1,
+                                                    {OXA_CM_TRUECOLOR},
+                                                    0,
+                                                    {},
+                                                    0,
+                                                    0,
+                                                    {},
+                                                    {},
+                                                    {},
+                                                    {},
+                                                    {}};
 
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
     FILE* f = std::fopen(h->workName, h->mode);

@@ -104,7 +104,7 @@ TEST(HsvConversion, AgreesWithColorsys) {
     // The script sits beside this file.
     std::string script = __FILE__;
     script = script.substr(0, script.find_last_of('/') + 1) + "hsv_oracle.py";
-    ASSERT_EQ(kex::testing::Run("python3 '" + script + "' > '" + out + "'"), 0);
+    ASSERT_EQ(kex::testing::RunCommand("python3 '" + script + "' > '" + out + "'"), 0);
 
     std::ifstream in(out);
     std::string line;

@@ -14,7 +14,7 @@ namespace tessaro::test {
 namespace {
 
 int Shell(const std::string& command) {
-    return kex::testing::Run(command);
+    return kex::testing::RunCommand(command);
 }
 
 struct Ppm {
@@ -71,9 +71,7 @@ Rgb FewColours(int x, int y) {
 class TargaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!kex::testing::FileExists(kex::testing::PluginDir() + "/ivrel.so")) {
-            GTEST_SKIP() << "TARGA plug-in not built yet";
-        }
+        ASSERT_TRUE(kex::testing::FileExists(kex::testing::PluginDir() + "/ivrel.so"));
         if (!kex::testing::HaveProgram("pamtotga")) GTEST_SKIP() << "netpbm not installed";
         oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
         source = dir.file("src.ppm");

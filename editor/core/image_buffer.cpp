@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "editor/core/image_io.h"
-#include "editor/core/strings.h"
 #include "editor/core/ui.h"
 
 namespace tessaro {
 namespace {
 
 using image_io::HostImage;
+using image_io::OpenFailure;
 using image_io::ProgressScope;
 
 // Slack behind every row handed to a plug-in.
@@ -49,7 +49,7 @@ void CImageBuffer::Adopt(std::unique_ptr<uint8_t[]> block, int w, int h) {
 }
 
 int CImageBuffer::Load(const std::string& path) {
-    HostImage image(path, "r");
+    HostImage image(path, "r", OpenFailure::Silent);
     if (!image) return 0;
     const OXA_ImageInfo& info = image.info();
     const int w = info.width;
@@ -84,11 +84,8 @@ bool CImageBuffer::LoadCropped(int left, int top, int right, int bottom, const s
     right = std::min(right, width_);
     bottom = std::min(bottom, height_);
 
-    HostImage image(path, "r");
-    if (!image) {
-        ShowMessage(IDS_FILE_OPEN_ERROR);
-        return false;
-    }
+    HostImage image(path, "r", OpenFailure::ShowFileOpenError);
+    if (!image) return false;
     // The file should be the picture in the buffer; never read outside it.
     const OXA_ImageInfo& info = image.info();
     const int fileW = info.width;
@@ -123,11 +120,8 @@ bool ResizedSize(int64_t w, int64_t h, int xPercent, int yPercent, int64_t* outW
 }
 
 bool CImageBuffer::LoadResized(int xPercent, int yPercent, const std::string& path) {
-    HostImage image(path, "r");
-    if (!image) {
-        ShowMessage(IDS_FILE_OPEN_ERROR);
-        return false;
-    }
+    HostImage image(path, "r", OpenFailure::ShowFileOpenError);
+    if (!image) return false;
     const OXA_ImageInfo& info = image.info();
     const int fileW = info.width;
     const int fileH = info.height;

@@ -8,13 +8,12 @@
 #include "editor/core/image_buffer.h"
 #include "editor/core/image_io.h"
 #include "editor/core/quarter_turn.h"
-#include "editor/core/strings.h"
-#include "editor/core/ui.h"
 
 namespace tessaro {
 namespace {
 
 using image_io::HostImage;
+using image_io::OpenFailure;
 
 // What a rotation shows where no source pixel lies.
 constexpr uint8_t kOutsideGrey = 192;
@@ -57,7 +56,7 @@ bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) {
     const auto columns = SampleColumns(outW, step, width_);
     if (!rgb || !columns) return false;
 
-    HostImage image(path, "w");
+    HostImage image(path, "w", OpenFailure::Silent);
     if (!image) return false;
     if (!image_io::WriteImageInfo(image, outW, outH, path)) return false;
 
@@ -105,11 +104,8 @@ bool CImageBuffer::SaveRotated(double degrees, const std::string& path) const {
     // A sliver too thin to hold a pixel is no image to replace a file with.
     if (outW < 1 || outH < 1 || outW > INT_MAX || outH > INT_MAX) return false;
 
-    HostImage image(path, "w");
-    if (!image) {
-        ShowMessage(IDS_FILE_OPEN_ERROR);
-        return false;
-    }
+    HostImage image(path, "w", OpenFailure::ShowFileOpenError);
+    if (!image) return false;
     auto rgb = image_io::TryAllocate(outW * 3);
     if (!rgb || !image_io::WriteImageInfo(image, outW, outH, path)) return false;
 

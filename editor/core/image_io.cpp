@@ -9,10 +9,11 @@
 
 namespace tessaro::image_io {
 
-HostImage::HostImage(const std::string& path, const char* mode)
+HostImage::HostImage(const std::string& path, const char* mode, OpenFailure onFailure)
     : handle_(OXA_Open(path.c_str(), mode)) {
     // A handle without its info record is of no use to any caller.
     if (handle_ && !handle_->info) Close();
+    if (!handle_ && onFailure == OpenFailure::ShowFileOpenError) ShowMessage(IDS_FILE_OPEN_ERROR);
 }
 
 int HostImage::Close() {

@@ -16,10 +16,13 @@ namespace tessaro::image_io {
 // Status text of pane 0 when nothing runs.
 inline constexpr char kIdleStatusText[] = "Welcome to KEX software!";
 
+// What to do when the host cannot open a path.
+enum class OpenFailure { Silent, ShowFileOpenError };
+
 // An image opened through the host; closed on destruction unless Close ran.
 class HostImage {
 public:
-    HostImage(const std::string& path, const char* mode);
+    HostImage(const std::string& path, const char* mode, OpenFailure onFailure);
     ~HostImage() { Close(); }
     HostImage(const HostImage&) = delete;
     HostImage& operator=(const HostImage&) = delete;

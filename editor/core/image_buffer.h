@@ -34,7 +34,7 @@ public:
     // Writes the image through the host: at full size for a box of 0 x 0 (or
     // with either side 0), else at exactly box width x box height, sampled.
     // True only when every row was written and the close succeeded.
-    bool Save(const std::string& path, int boxWidth, int boxHeight);
+    bool Save(const std::string& path, int boxWidth, int boxHeight) const;
     // Replaces the buffer by [left, right) x [top, bottom) of the file at
     // `path`, which holds the image the buffer shows. False (buffer unchanged)
     // when the rectangle is empty once clamped, or the file fails.

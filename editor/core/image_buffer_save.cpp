@@ -37,7 +37,7 @@ void PutRgb(uint8_t* rgb, const uint8_t* pixel) {
 
 }  // namespace
 
-bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) {
+bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) const {
     if (path.empty() || IsEmpty() || boxWidth < 0 || boxHeight < 0) return false;
     int64_t outW = width_;
     int64_t outH = height_;

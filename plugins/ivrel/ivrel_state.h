@@ -35,6 +35,7 @@ struct IvrelState {
     // Write: one row of pixels before encoding, and the expanded indices of a run row.
     std::vector<uint8_t> pixels;
     std::vector<int32_t> indices;
+    std::vector<uint8_t> encodeScratch;
 };
 
 inline IvrelState* State(OXA_Handle* h) {

@@ -40,7 +40,8 @@ int ChoosePosition(const OXA_ImageInfo& info) {
 // Encodes the row of pixels in the state and writes it in one call.
 int WriteEncoded(OXA_Handle* h, IvrelState& s) {
     auto* out = static_cast<uint8_t*>(h->lineBuffer);
-    const size_t n = Targa_EncodeRow(s.pixels.data(), out, s.width, s.bytesPerPixel);
+    const size_t n =
+        Targa_EncodeRow(s.pixels.data(), out, s.width, s.bytesPerPixel, s.encodeScratch);
     return WriteBytes(s.file, out, n) ? 0 : Fail(errno ? errno : EIO);
 }
 
@@ -141,9 +142,9 @@ int WriteInfo(OXA_Handle* h) {
         if (!WriteBytes(s.file, map.data(), map.size())) return Fail(EIO);
     }
 
-    h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4);
+    h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4 + kEncodeSlack);
     if (!h->lineBuffer) return Fail(ENOMEM);
-    s.pixels.resize(static_cast<size_t>(s.width) * 3);
+    s.pixels.resize(static_cast<size_t>(s.width) * 3 + kEncodeSlack);
     s.indices.resize(s.width);
     if (model == OXA_CM_GRAYSCALE && info.palette && count > 0) {
         s.greyMap.resize(static_cast<size_t>(count));

@@ -44,6 +44,7 @@ protected:
 }  // namespace
 
 TEST(TargaEncode, Packets) {
+    std::vector<uint8_t> scratch;
     const struct {
         Bytes pixels;
         int size;
@@ -59,20 +60,22 @@ TEST(TargaEncode, Packets) {
     for (const auto& c : cases) {
         Bytes out(c.pixels.size() * 2 + 8);
         const int count = static_cast<int>(c.pixels.size()) / c.size;
-        out.resize(ivrel::Targa_EncodeRow(c.pixels.data(), out.data(), count, c.size));
+        Bytes in = c.pixels;
+        in.resize(in.size() + ivrel::kEncodeSlack);
+        out.resize(ivrel::Targa_EncodeRow(in.data(), out.data(), count, c.size, scratch));
         EXPECT_EQ(out, c.expected);
     }
 
     // 130 equal pixels: runs of 128 and 2.
-    Bytes same(130, 4), out(400);
-    out.resize(ivrel::Targa_EncodeRow(same.data(), out.data(), 130, 1));
+    Bytes same(130 + ivrel::kEncodeSlack, 4), out(400);
+    out.resize(ivrel::Targa_EncodeRow(same.data(), out.data(), 130, 1, scratch));
     EXPECT_EQ(out, (Bytes{0xFF, 4, 0x81, 4}));
 
     // 300 distinct pixels: raw packets of 128, 128 and 44.
-    Bytes distinct(300);
+    Bytes distinct(300 + ivrel::kEncodeSlack);
     for (int i = 0; i < 300; ++i) distinct[i] = static_cast<uint8_t>(i);
     out.assign(400, 0);
-    out.resize(ivrel::Targa_EncodeRow(distinct.data(), out.data(), 300, 1));
+    out.resize(ivrel::Targa_EncodeRow(distinct.data(), out.data(), 300, 1, scratch));
     ASSERT_EQ(out.size(), 303u);
     EXPECT_EQ(out[0], 127);
     EXPECT_EQ(out[129], 127);

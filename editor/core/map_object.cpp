@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/core/int_clamp.h"
+#include "editor/core/quarter_turn.h"
 
 namespace tessaro {
 
@@ -53,22 +54,12 @@ void CMapObject::Resize(double xPercent, double yPercent) {
 void CMapObject::Rotate(double angle, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || !std::isfinite(angle)) return;
     GeometryChanged();
-    if (std::fmod(angle, 90.0) == 0) {
-        // Quarter turns move every pixel onto a pixel, as the image's own turn does:
-        // pixel (x, y) of a W x H image goes to (H-1-y, x) at 90 degrees.
-        const int64_t w = width, h = height;
-        const int turn = static_cast<int>((static_cast<int64_t>(angle / 90) % 4 + 4) % 4);
+    const int turns = QuarterTurnsOf(angle);
+    if (turns >= 0) {
+        // Quarter turns move every pixel onto a pixel, exactly as the image turns.
         MapAllPoints([&](MapPoint p) {
-            switch (turn) {
-                case 1:
-                    return MapPoint{ClampToInt32(h - 1 - p.y), p.x};
-                case 2:
-                    return MapPoint{ClampToInt32(w - 1 - p.x), ClampToInt32(h - 1 - p.y)};
-                case 3:
-                    return MapPoint{p.y, ClampToInt32(w - 1 - p.x)};
-                default:
-                    return p;
-            }
+            const QuarterTurnPoint q = QuarterTurn(turns, p.x, p.y, width, height);
+            return MapPoint{ClampToInt32(q.x), ClampToInt32(q.y)};
         });
         return;
     }

@@ -63,7 +63,7 @@ public:
     int Crop(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void Resize(double xPercent, double yPercent);
     // Rotates about the image of width x height before the turn; multiples of 90
-    // degrees are exact pixel transpositions, as the image's own turn.
+    // degrees are exact pixel transpositions (QuarterTurn), as the image's own turn.
     void Rotate(double angle, int32_t width, int32_t height);
     int AddPoint(int32_t k, int32_t x, int32_t y);
     void ShareBound(int32_t start, int32_t via, int32_t end, const CMapObject& other);

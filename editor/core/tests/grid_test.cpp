@@ -109,10 +109,8 @@ Fixture LoadFixture(const std::filesystem::path& path) {
 
 std::vector<std::filesystem::path> FixtureFiles() {
     std::vector<std::filesystem::path> files;
-    // The fixtures sit beside this file; KEX_SOURCE_DIR, when the runner sets it, wins.
-    auto dir = std::filesystem::path(__FILE__).parent_path() / "grid_fixtures";
-    if (std::getenv("KEX_SOURCE_DIR"))
-        dir = std::filesystem::path(kex::testing::SourceDir()) / "editor/core/tests/grid_fixtures";
+    const auto dir =
+        std::filesystem::path(kex::testing::SourceDir()) / "editor/core/tests/grid_fixtures";
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().extension() == ".txt") files.push_back(e.path());
     std::sort(files.begin(), files.end());

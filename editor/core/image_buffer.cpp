@@ -165,17 +165,17 @@ bool CImageBuffer::LoadResized(int xPercent, int yPercent, const std::string& pa
     return true;
 }
 
-bool CImageBuffer::MakeSolid(int side, uint32_t colour) {
-    if (side < 1 || int64_t{side} * side * 4 > kMaxPixelBytes) return false;
-    auto block = AllocateBlock(side, side);
+bool CImageBuffer::MakeSolid(int width, int height, uint32_t colour) {
+    if (width < 1 || height < 1 || int64_t{width} * height * 4 > kMaxPixelBytes) return false;
+    auto block = AllocateBlock(width, height);
     if (!block) return false;
     uint8_t pixel[4];
     PutLE32(pixel, colour);
     uint8_t* p = block.get() + kHeaderSize;
-    for (int64_t k = 0; k < int64_t{side} * side; ++k, p += 4) std::memcpy(p, pixel, 4);
+    for (int64_t k = 0; k < int64_t{width} * height; ++k, p += 4) std::memcpy(p, pixel, 4);
     xResolution_ = kDefaultResolution;
     yResolution_ = kDefaultResolution;
-    Adopt(std::move(block), side, side);
+    Adopt(std::move(block), width, height);
     return true;
 }
 

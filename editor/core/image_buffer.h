@@ -46,7 +46,9 @@ public:
     bool SaveRotated(double degrees, const std::string& path) const;
     // Replaces the buffer by side x side pixels of the 32-bit value `colour`
     // (bytes from the lowest: blue, green, red, fourth); resolution 10.0.
-    bool MakeSolid(int side, uint32_t colour);
+    bool MakeSolid(int side, uint32_t colour) { return MakeSolid(side, side, colour); }
+    // The same, width x height pixels.
+    bool MakeSolid(int width, int height, uint32_t colour);
 
     bool IsEmpty() const { return !block_; }
     int Width() const { return width_; }

@@ -28,6 +28,14 @@ public:
     virtual void Redraw() = 0;
     // Ask the view to enter select mode; false when it refuses.
     virtual bool RequestSelectMode() = 0;
+    // The main window's title.
+    virtual void SetTitle(const std::string& title) {}
+    // The platform's file dialog for documents (*.aio), starting in `directory`:
+    // true with `path` set when the user chose a file. Without a display the
+    // answer is always cancel.
+    virtual bool ChooseDocumentFile(bool save, const std::string& directory, std::string& path) {
+        return false;
+    }
 };
 
 // The UI the core talks to; never null (a silent one until something is set).

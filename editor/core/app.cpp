@@ -1,0 +1,208 @@
+#include "editor/core/app.h"
+
+#include <algorithm>
+
+#include "editor/core/background.h"
+#include "editor/core/grid.h"
+#include "editor/core/paths.h"
+#include "editor/core/settings.h"
+#include "editor/core/strings.h"
+#include "editor/core/ui.h"
+
+namespace tessaro {
+
+CTessaroApp theApp;
+
+namespace {
+
+// Size of the open image dialog's name buffer.
+constexpr size_t kOpenImageNameSize = 200;
+// Longest directory the dialogs store back.
+constexpr size_t kStoredDirMax = 200;
+
+const OXA_FileFilter kOpenFilters[] = {
+    {"Calvera III Image", "*.dorvik"},  {"TIFF Image Format", "*.tif"},
+    {"JPEG Image Format", "*.jpg"},     {"Photoshop Image", "*.psd"},
+    {"Vemlo Image Format", "*.brenna"}, {nullptr, nullptr},
+};
+const OXA_FileFilter kSaveFilters[] = {{"Tiff", "*.tif"}, {"Jpeg", "*.jpg"}, {nullptr, nullptr}};
+
+// A working directory from the settings, or the default (then written back).
+std::string ReadDirectory(std::string_view name, const std::string& fallback) {
+    if (auto value = ReadSetting(name)) return *value;
+    WriteSetting(name, fallback);
+    return fallback;
+}
+
+}  // namespace
+
+CTessaroApp::CTessaroApp() {
+    meter_.Clear();
+}
+
+CTessaroApp::~CTessaroApp() {
+    // Objects go before the cache they hold uses in.
+    objects_.clear();
+    patterns_.Clear();
+}
+
+void CTessaroApp::Reset() {
+    objects_.clear();
+    current_ = nullptr;
+    defaultNameNumber_ = 0;
+    masked_.clear();
+    maskedActive_ = false;
+    meter_ = Meter();
+    meter_.Clear();
+    patterns_.Clear();
+    background_ = CImageBuffer();
+    backgroundPath_.clear();
+    currentDir_.clear();
+    patternDir_.clear();
+    backgroundDir_.clear();
+    documentDir_.clear();
+    documentName_.clear();
+    saved_ = true;
+    batch_ = false;
+    editMode_ = MODE_SELECT;
+    indicatorsDirty_ = true;
+    batchOutput_.clear();
+    boxWidth_ = boxHeight_ = 0;
+    batchGroup_.clear();
+    openDialogState_.fill(0);
+}
+
+void CTessaroApp::LoadSettings(const std::string& currentDir) {
+    currentDir_ = currentDir;
+    backgroundDir_ = ReadDirectory("DirBackground", JoinPath(currentDir, "images"));
+    patternDir_ = ReadDirectory("DirPattern", JoinPath(currentDir, "pattern"));
+    documentDir_ = ReadDirectory("DirAIO", currentDir);
+}
+
+void CTessaroApp::SaveDirectories() const {
+    WriteSetting("DirBackground", backgroundDir_);
+    WriteSetting("DirPattern", patternDir_);
+    WriteSetting("DirAIO", documentDir_);
+}
+
+CMapObject* CTessaroApp::Object(int i) const {
+    return i >= 0 && i < ObjectCount() ? objects_[i].get() : nullptr;
+}
+
+int CTessaroApp::AppendObject(std::unique_ptr<CMapObject> object) {
+    if (!object || ObjectCount() >= kMaxObjects) return -1;
+    objects_.push_back(std::move(object));
+    return ObjectCount() - 1;
+}
+
+void CTessaroApp::RemoveObject(int i) {
+    if (i < 0 || i >= ObjectCount()) return;
+    patterns_.Release(objects_[i]->patternFile);
+    objects_.erase(objects_.begin() + i);
+    current_ = nullptr;
+}
+
+void CTessaroApp::RemoveAll() {
+    while (ObjectCount() > 0) RemoveObject(0);
+    documentName_.clear();
+    while (MaskedAreaCount() > 0) RemoveMaskedArea(0);
+    CurrentUi().Redraw();
+}
+
+void CTessaroApp::ReplaceObjects(std::vector<std::unique_ptr<CMapObject>> objects) {
+    while (ObjectCount() > 0) RemoveObject(0);
+    if (objects.size() > static_cast<size_t>(kMaxObjects)) {
+        for (size_t k = kMaxObjects; k < objects.size(); ++k)
+            patterns_.Release(objects[k]->patternFile);
+        objects.resize(kMaxObjects);
+    }
+    objects_ = std::move(objects);
+}
+
+int CTessaroApp::IndexOf(const CMapObject* object) const {
+    for (int i = 0; i < ObjectCount(); ++i)
+        if (objects_[i].get() == object) return i;
+    return -1;
+}
+
+MapPolyline* CTessaroApp::MaskedArea(int i) const {
+    return i >= 0 && i < MaskedAreaCount() ? masked_[i].get() : nullptr;
+}
+
+int CTessaroApp::AddMaskedArea() {
+    if (MaskedAreaCount() >= kMaxMaskedAreas) {
+        ShowMessage(IDS_TOO_MANY_MASKED, MsgButtons::Ok, MsgIcon::Error);
+        return -1;
+    }
+    auto area = std::make_unique<MapPolyline>();
+    area->type = PL_MASKED_NEW;
+    area->points.reserve(kNewBoundRoom);
+    masked_.push_back(std::move(area));
+    saved_ = false;
+    return MaskedAreaCount() - 1;
+}
+
+bool CTessaroApp::AppendMaskedArea(std::unique_ptr<MapPolyline> area) {
+    if (!area || MaskedAreaCount() >= kMaxMaskedAreas) return false;
+    masked_.push_back(std::move(area));
+    return true;
+}
+
+void CTessaroApp::RemoveMaskedArea(int i) {
+    if (i < 0 || i >= MaskedAreaCount()) return;
+    masked_.erase(masked_.begin() + i);
+}
+
+int CTessaroApp::LoadBackground(const std::string& path) {
+    const bool removeObjects =
+        ObjectCount() > 0 &&
+        ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+    CImageBuffer image;
+    if (LoadBackgroundImage(path, image) != 1) return 0;
+    SetBackground(std::move(image), path);
+    if (removeObjects) RemoveAll();
+    return 1;
+}
+
+void CTessaroApp::SetBackground(CImageBuffer image, const std::string& path) {
+    background_ = std::move(image);
+    backgroundPath_ = path;
+}
+
+const OXA_FileFilter* CTessaroApp::OpenFilters() {
+    return kOpenFilters;
+}
+
+const OXA_FileFilter* CTessaroApp::SaveFilters() {
+    return kSaveFilters;
+}
+
+int CTessaroApp::ChooseImageFile(std::string& path, int kind) {
+    const std::string_view dirValue = kind == kChooseBackground ? "DirBackground" : "DirPattern";
+    std::string& dirField = kind == kChooseBackground ? backgroundDir_ : patternDir_;
+    if (auto state = ReadBinarySetting("OpenDlg", OXA_DIALOG_STATE_SIZE))
+        std::copy(state->begin(), state->end(), openDialogState_.begin());
+    std::string start = ReadSetting(dirValue).value_or(dirField);
+
+    char name[kOpenImageNameSize] = {};
+    std::vector<char> dir(std::max<size_t>(start.size() + 1, 4096), '\0');
+    std::copy(start.begin(), start.end(), dir.begin());
+    const int result = OXA_OpenFileDialog("Open image", name, sizeof name, openDialogState_.data(),
+                                          kOpenFilters, dir.data(), dir.size());
+    path = result ? std::string(name) : std::string();
+
+    WriteBinarySetting("OpenDlg", openDialogState_.data(), openDialogState_.size());
+    const std::string browsed(dir.data());
+    if (!browsed.empty() && browsed.size() <= kStoredDirMax) {
+        WriteSetting(dirValue, browsed);
+        dirField = browsed;
+    }
+    return result;
+}
+
+int CTessaroApp::BuildGrid(bool discard, bool& gridDisplay) {
+    return BuildObjectGrid(current_, discard, editMode_, background_.Width(), background_.Height(),
+                           gridDisplay);
+}
+
+}  // namespace tessaro

@@ -1,0 +1,261 @@
+#include "editor/core/document.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "editor/core/aio_format.h"
+#include "editor/core/background.h"
+#include "editor/core/paths.h"
+#include "editor/core/settings.h"
+#include "editor/core/strings.h"
+#include "editor/core/ui.h"
+
+namespace tessaro {
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    if (!IsRegularFile(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    text = std::move(buffer).str();
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void ShowError(const std::string& text) {
+    CurrentUi().MessageText("Error: " + text, MsgButtons::Ok, MsgIcon::Error);
+}
+
+// Where the document dialogs start: "DirAIO" as stored, else the data store's.
+std::string DocumentDialogDir(const CTessaroApp& app) {
+    return ReadSetting("DirAIO").value_or(app.DocumentDir());
+}
+
+void RememberDocumentDir(CTessaroApp& app, const std::string& chosen) {
+    const std::string dir = DirName(chosen);
+    app.SetDocumentDir(dir);
+    WriteSetting("DirAIO", dir);
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, const std::string& text) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) {
+        // mkstemp creates the file for its owner only: keep the mode of the file
+        // replaced, or give a new one the usual mode.
+        struct stat st;
+        mode_t mode;
+        if (stat(path.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        chmod(temp.c_str(), mode);
+        ok = rename(temp.c_str(), path.c_str()) == 0;
+    }
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+void CTessaroDoc::OnFileNew() {
+    if (ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::No)
+        return;
+    app_.RemoveAll();
+    CurrentUi().SetTitle("Tessaro");
+    app_.SetDocumentName("");
+}
+
+bool CTessaroDoc::IsEnabled(int commandId) const {
+    switch (commandId) {
+        case ID_FILE_NEW:
+        case ID_FILE_SAVE_AS:
+            return app_.ObjectCount() > 0;
+        case ID_FILE_SAVE:
+            return !app_.DocumentName().empty();
+        case ID_FILE_OPEN:
+            return true;
+    }
+    return false;
+}
+
+int CTessaroDoc::SaveAioFile(bool useCurrentName) {
+    if (app_.ObjectCount() == 0) return 0;
+    if (app_.EditMode() != MODE_SELECT) {
+        ShowMessage(IDS_EXIT_MODIFY_MODE, MsgButtons::Ok, MsgIcon::Warning);
+        return 0;
+    }
+    std::string path;
+    if (useCurrentName) {
+        if (app_.DocumentName().empty()) {
+            ShowMessage(IDS_SELECT_FILE_NAME, MsgButtons::Ok, MsgIcon::Error);
+            return 0;
+        }
+        path = app_.DocumentName();
+    } else {
+        if (!CurrentUi().ChooseDocumentFile(true, DocumentDialogDir(app_), path) || path.empty())
+            return 0;
+        RememberDocumentDir(app_, path);
+    }
+    // A document without its background could not be opened again.
+    if (!app_.HasBackground()) {
+        ShowMessage(IDS_LOAD_IMAGE, MsgButtons::Ok, MsgIcon::Warning);
+        return 0;
+    }
+    AioContent content;
+    content.backgroundPath = app_.BackgroundPath();
+    content.meter = app_.AppMeter();
+    content.maskedAreas = &app_.MaskedAreas();
+    content.objects = &app_.Objects();
+    if (!ReplaceFileContents(path, WriteAioText(content))) {
+        ShowMessage(IDS_FILE_ERROR, MsgButtons::Ok, MsgIcon::Error);
+        return 0;
+    }
+    app_.SetDocumentName(path);
+    CurrentUi().SetTitle(path);
+    CurrentUi().SetStatusText("File saved!");
+    app_.SetSaved(true);
+    return 1;
+}
+
+int CTessaroDoc::OpenAioFile(const std::string* path) {
+    const bool asked = path == nullptr;
+    std::string file;
+    if (asked) {
+        if (app_.EditMode() != MODE_SELECT) {
+            ShowMessage(IDS_EXIT_MODIFY_MODE, MsgButtons::Ok, MsgIcon::Warning);
+            return 0;
+        }
+        if (!CurrentUi().ChooseDocumentFile(false, DocumentDialogDir(app_), file) || file.empty())
+            return 0;
+        RememberDocumentDir(app_, file);
+        if (file == app_.DocumentName()) {
+            ShowError("File already open");
+            return 0;
+        }
+    } else {
+        file = *path;
+    }
+
+    std::string text;
+    if (!ReadWholeFile(file, text)) {
+        ShowMessage(IDS_FILE_ERROR, MsgButtons::Ok, MsgIcon::Error);
+        return 0;
+    }
+    AioReader reader(text);
+    AioHeader header;
+    std::string error;
+    switch (reader.ReadHeader(header, error)) {
+        case AIO_OK:
+            break;
+        case AIO_HEADER_ERROR:
+            ShowMessage(IDS_HEADER_ERROR, MsgButtons::Ok, MsgIcon::Error);
+            return 0;
+        default:
+            ShowError(error);
+            return 0;
+    }
+
+    CImageBuffer background;
+    std::string backgroundPath;
+    bool removeAll = false;
+    if (header.backgroundPath &&
+        !FindBackground(*header.backgroundPath, asked, background, backgroundPath, removeAll))
+        return 0;
+
+    // From here on the open succeeds: read into fresh state, then replace.
+    const int maskedKept = asked || removeAll ? 0 : app_.MaskedAreaCount();
+    AioBody body;
+    AioPatternHooks hooks;
+    hooks.acquire = [this](const std::string& written) { return LoadPattern(written); };
+    hooks.release = [this](const std::string& name) { app_.Patterns().Release(name); };
+    reader.ReadBody(header.objectCount, kMaxMaskedAreas - maskedKept, hooks, body);
+
+    if (asked || removeAll) app_.RemoveAll();
+    app_.ReplaceObjects(std::move(body.objects));
+    for (auto& area : body.maskedAreas) app_.AppendMaskedArea(std::move(area));
+    if (body.tooManyMasked) ShowMessage(IDS_TOO_MANY_MASKED, MsgButtons::Ok, MsgIcon::Error);
+    if (header.meter) app_.AppMeter() = *header.meter;
+    if (!background.IsEmpty()) app_.SetBackground(std::move(background), backgroundPath);
+    app_.SetDocumentName(file);
+    if (app_.ObjectCount() < header.objectCount)
+        ShowMessage(IDS_OBJECTS_READ_ERROR, MsgButtons::Ok, MsgIcon::Error);
+    CurrentUi().Redraw();
+    CurrentUi().SetTitle(file);
+    return 1;
+}
+
+bool CTessaroDoc::FindBackground(const std::string& written, bool askedForDocument,
+                                 CImageBuffer& image, std::string& loadedPath, bool& removeAll) {
+    // The objects held go anyway when the document was chosen in the dialog.
+    if (!askedForDocument && app_.ObjectCount() > 0)
+        removeAll = ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) ==
+                    MsgAnswer::Yes;
+    const std::string base = BaseName(written);
+    std::vector<std::string> candidates;
+    if (app_.BatchMode()) {
+        candidates.push_back(JoinPath(JoinPath(app_.CurrentDir(), "models"), base));
+    } else {
+        candidates = {written, JoinPath(app_.BackgroundDir(), base),
+                      JoinPath(app_.CurrentDir(), base)};
+    }
+    auto load = [&](const std::string& path) {
+        if (!IsRegularFile(path) || LoadBackgroundImage(path, image) != 1) return false;
+        loadedPath = path;
+        return true;
+    };
+    std::string lastTried;
+    for (const std::string& candidate : candidates) {
+        lastTried = candidate;
+        if (load(candidate)) return true;
+    }
+    if (!app_.BatchMode() && ShowMessage(IDS_BACKGROUND_NOT_FOUND, MsgButtons::YesNo,
+                                         MsgIcon::Question) == MsgAnswer::Yes) {
+        std::string chosen;
+        if (app_.ChooseImageFile(chosen, kChooseBackground) && !chosen.empty()) {
+            lastTried = chosen;
+            if (load(chosen)) return true;
+        }
+    }
+    CurrentUi().MessageText(lastTried + " not found", MsgButtons::Ok, MsgIcon::Error);
+    return false;
+}
+
+std::string CTessaroDoc::LoadPattern(const std::string& written) {
+    const std::string base = BaseName(written);
+    const std::string candidates[] = {written,
+                                      JoinPath(JoinPath(app_.CurrentDir(), "pattern"), base),
+                                      JoinPath(app_.PatternDir(), base)};
+    for (const std::string& candidate : candidates) {
+        if (IsRegularFile(candidate) && app_.Patterns().Load(candidate, -1)) return candidate;
+    }
+    return {};
+}
+
+}  // namespace tessaro

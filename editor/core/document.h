@@ -1,0 +1,47 @@
+// The document commands New, Open, Save and Save As over the data store, and
+// the rules that enable them. The document holds no data of its own: the work
+// lives in the application object.
+#pragma once
+
+#include <string>
+
+#include "editor/core/app.h"
+
+namespace tessaro {
+
+// Command ids of the document.
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+
+class CTessaroDoc {
+public:
+    explicit CTessaroDoc(CTessaroApp& app = theApp) : app_(app) {}
+
+    // New: after "All bounds will be destroyed!" answered other than No, every
+    // object and masked area goes and the document has no name.
+    void OnFileNew();
+    // Opens `path`, or asks for a document when path is null. 1 read, 0 not
+    // read: then nothing of the data store has changed.
+    int OpenAioFile(const std::string* path);
+    // Save (useCurrentName) or Save As. 1 when the document was stored whole.
+    int SaveAioFile(bool useCurrentName);
+    // Whether a document command is enabled now.
+    bool IsEnabled(int commandId) const;
+
+private:
+    // The background named by the header, loaded into `image`; false after the
+    // message naming the path last tried.
+    bool FindBackground(const std::string& written, bool askedForDocument, CImageBuffer& image,
+                        std::string& loadedPath, bool& removeAll);
+    std::string LoadPattern(const std::string& written);
+
+    CTessaroApp& app_;
+};
+
+// Writes `text` to a temporary file beside `path` and renames it over `path`
+// once every byte is out; the old file stays when anything fails.
+bool ReplaceFileContents(const std::string& path, const std::string& text);
+
+}  // namespace tessaro

@@ -1,0 +1,78 @@
+#include "platform/oxadlg/oxadlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const OXA_FileFilter kFilters[] = {{"Tiff", "*.tif"}, {"Jpeg", "*.jpg"}, {nullptr, nullptr}};
+
+class HeadlessDialogs : public ::testing::Test {
+protected:
+    void SetUp() override { oxadlg::SetBackend(&backend); }
+    void TearDown() override { oxadlg::SetBackend(nullptr); }
+    oxadlg::Headless backend;
+};
+
+TEST_F(HeadlessDialogs, NothingQueuedCancelsWithAnEmptyBuffer) {
+    char name[200] = "left over";
+    char dir[256] = "/start";
+    uint8_t state[OXA_DIALOG_STATE_SIZE] = {};
+    EXPECT_EQ(OXA_OpenFileDialog("Open image", name, sizeof name, state, kFilters, dir, sizeof dir),
+              0);
+    EXPECT_STREQ(name, "");
+    EXPECT_STREQ(dir, "/start");
+    ASSERT_EQ(backend.requests.size(), 1u);
+    EXPECT_EQ(backend.requests[0].caption, "Open image");
+    EXPECT_EQ(backend.requests[0].directory, "/start");
+    EXPECT_EQ(backend.requests[0].filters.size(), 2u);
+}
+
+TEST_F(HeadlessDialogs, ChosenPathAndTheDirectoryBrowsedTo) {
+    backend.Choose("/images/room.tga");
+    char name[200];
+    char dir[256] = "/start";
+    uint8_t state[OXA_DIALOG_STATE_SIZE] = {};
+    EXPECT_NE(OXA_OpenFileDialog("Open image", name, sizeof name, state, kFilters, dir, sizeof dir),
+              0);
+    EXPECT_STREQ(name, "/images/room.tga");
+    EXPECT_STREQ(dir, "/images");
+}
+
+TEST_F(HeadlessDialogs, SaveSeesTheProposedNameAndFillsTheIntegers) {
+    backend.Choose("/out/result.tga");
+    char name[128] = "InsertNewName";
+    char dir[256] = "";
+    int first = 7, second = 7;
+    EXPECT_NE(OXA_SaveFileDialog("Save image", name, sizeof name, &first, &second, 0, nullptr, dir,
+                                 sizeof dir),
+              0);
+    EXPECT_EQ(backend.requests[0].proposedName, "InsertNewName");
+    EXPECT_TRUE(backend.requests[0].save);
+    EXPECT_STREQ(name, "/out/result.tga");
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+}
+
+TEST_F(HeadlessDialogs, PathTooLongForTheBufferCountsAsCancelled) {
+    backend.Choose("/" + std::string(130, 'a') + ".tga");
+    char name[128] = "InsertNewName";
+    char dir[256] = "";
+    int first, second;
+    EXPECT_EQ(OXA_SaveFileDialog("Save image", name, sizeof name, &first, &second, 0, nullptr, dir,
+                                 sizeof dir),
+              0);
+    EXPECT_STREQ(name, "");
+}
+
+TEST(OxadlgDefault, WithoutBackendEveryDialogCancels) {
+    char name[200];
+    char dir[16] = "";
+    uint8_t state[OXA_DIALOG_STATE_SIZE] = {};
+    OXA_SetOwnerWindow(nullptr);
+    EXPECT_EQ(OXA_OpenFileDialog("Open image", name, sizeof name, state, kFilters, dir, sizeof dir),
+              0);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Apply and Unmap through the host with TARGA files: the background file is
+// the truth that Unmap restores from.
+#include "editor/core/apply.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/core/map_modes.h"
+#include "editor/core/tests/object_fixture.h"
+#include "imagefmt/oxa_host.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_dir.h"
+
+namespace tessaro {
+namespace {
+
+// A w x h image whose pixels all differ a little.
+CImageBuffer Gradient(int side, int seed) {
+    CImageBuffer b;
+    b.MakeSolid(side, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = b.RowAddress(y) + 4 * x;
+            p[0] = static_cast<uint8_t>(x * 3 + seed);
+            p[1] = static_cast<uint8_t>(y * 5 + seed);
+            p[2] = static_cast<uint8_t>((x ^ y) + 7 * seed);
+        }
+    return b;
+}
+
+std::vector<uint8_t> Pixels(const CImageBuffer& b) {
+    return {b.RowAddress(0), b.RowAddress(0) + int64_t{b.Width()} * b.Height() * 4};
+}
+
+class ApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
+        background = dir.file("room.tga");
+        ASSERT_TRUE(Gradient(100, 1).Save(background, 0, 0));
+        pattern = dir.file("cloth.tga");
+        ASSERT_TRUE(Gradient(16, 90).Save(pattern, 0, 0));
+        CImageBuffer bg;
+        ASSERT_EQ(bg.Load(background), 1);
+        app.SetBackground(std::move(bg), background);
+        auto o = std::make_unique<CMapObject>(test::FramedSquare(10, 90));
+        o->group = "Sofa";
+        o->mode = MAP_FLAT;
+        o->patternFile = pattern;
+        ASSERT_EQ(app.Patterns().Load(pattern, -1), 1);
+        object = o.get();
+        app.AppendObject(std::move(o));
+        app.SetCurrentObject(object);
+        file = Pixels(app.Background());
+    }
+    void TearDown() override { oxa::testing::ResetFormatTable(nullptr); }
+
+    kex::testing::TempDir dir;
+    kex::testing::RecordingUi ui;
+    CTessaroApp app;
+    std::string background, pattern;
+    CMapObject* object = nullptr;
+    std::vector<uint8_t> file;
+};
+
+TEST_F(ApplyTest, ApplyChangesOnlyTheBoundAndUnmapGivesTheFileBack) {
+    for (uint8_t mode : {MAP_FLAT, MAP_COLOR, MAP_COVER}) {
+        object->mode = mode;
+        object->color = {10, 200, 30};
+        ASSERT_TRUE(OnApplyCurrent(app));
+        EXPECT_EQ(ui.statusTexts.back(), "Mapping object ok!");
+        const std::vector<uint8_t> once = Pixels(app.Background());
+        ASSERT_NE(once, file);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool inside = x > 20 && x <= 80 && y >= 20 && y < 80;
+                const size_t at = (size_t(y) * 100 + x) * 4;
+                if (!inside) ASSERT_EQ(std::vector<uint8_t>(&once[at], &once[at] + 3),
+                                       std::vector<uint8_t>(&file[at], &file[at] + 3))
+                    << x << "," << y;
+            }
+        ASSERT_TRUE(OnApplyCurrent(app));
+        EXPECT_EQ(Pixels(app.Background()), once) << "applying twice equals once";
+        EXPECT_EQ(UnmapObject(app, 1), 1);
+        EXPECT_EQ(Pixels(app.Background()), file);
+    }
+}
+
+TEST_F(ApplyTest, PixelsOutsideTheBoundsBoxMatchTheFileByImageMagick) {
+    if (!kex::testing::HaveProgram("compare") || !kex::testing::HaveProgram("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_TRUE(OnApplyCurrent(app));
+    const std::string result = dir.file("result.tga");
+    ASSERT_TRUE(app.Background().Save(result, 0, 0));
+    // Black out the bound's box in both, then count the pixels that differ.
+    const std::string cover = " -fill black -draw 'rectangle 20,20 80,80' ";
+    ASSERT_EQ(kex::testing::RunCommand("convert " + result + cover + dir.file("a.png")), 0);
+    ASSERT_EQ(kex::testing::RunCommand("convert " + background + cover + dir.file("b.png")), 0);
+    EXPECT_EQ(kex::testing::RunCommand("compare -metric AE " + dir.file("a.png") + " " +
+                                       dir.file("b.png") + " null: 2>/dev/null"),
+              0);
+    EXPECT_NE(kex::testing::RunCommand("compare -metric AE " + result + " " + background +
+                                       " null: 2>/dev/null"),
+              0);
+}
+
+TEST_F(ApplyTest, ABackgroundFileThatNoLongerMatchesStopsTheApply) {
+    ASSERT_TRUE(Gradient(50, 3).Save(background, 0, 0));
+    EXPECT_FALSE(OnApplyCurrent(app));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("no longer matches"), std::string::npos);
+    EXPECT_EQ(Pixels(app.Background()), file);
+    EXPECT_EQ(UnmapObject(app, 1), 0);
+
+    std::remove(background.c_str());
+    ui.Clear();
+    EXPECT_FALSE(OnApplyGroup(app, "sofa"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("Cannot open"), std::string::npos);
+    EXPECT_EQ(Pixels(app.Background()), file);
+}
+
+TEST_F(ApplyTest, ApplyCurrentWithoutItsPatternSaysSoAndChangesNothing) {
+    object->patternFile = dir.file("missing.tga");
+    EXPECT_TRUE(OnApplyCurrent(app));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{32927});
+    EXPECT_EQ(Pixels(app.Background()), file);
+    ui.selectModeAnswer = false;
+    object->patternFile = pattern;
+    EXPECT_TRUE(OnApplyCurrent(app));
+    EXPECT_EQ(Pixels(app.Background()), file) << "the view refused to leave its mode";
+}
+
+TEST_F(ApplyTest, ApplyGroupMatchesNamesWithoutCaseAndSkipsObjectsWithoutPattern) {
+    auto other = std::make_unique<CMapObject>(test::FramedSquare(10, 90));
+    other->group = "chair";
+    other->mode = MAP_COLOR;
+    app.AppendObject(std::move(other));
+    EXPECT_TRUE(OnApplyGroup(app, "SOFA"));
+    EXPECT_EQ(ui.statusTexts.back(), "Mapping group ok");
+    const std::vector<uint8_t> sofa = Pixels(app.Background());
+    EXPECT_NE(sofa, file);
+    EXPECT_TRUE(OnApplyGroup(app, "nobody"));
+    EXPECT_EQ(Pixels(app.Background()), sofa);
+    object->patternFile.clear();
+    EXPECT_TRUE(OnApplyGroup(app, "sofa"));
+    EXPECT_EQ(Pixels(app.Background()), file) << "restored, then left unmapped";
+    EXPECT_TRUE(OnApplyAll(app));
+    EXPECT_NE(Pixels(app.Background()), file) << "the COLOR object needs no pattern";
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -1,0 +1,155 @@
+// Batch runs end to end: the tessaro program with no display, on a document,
+// a background and a pattern made here.
+#include "editor/core/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "editor/core/aio_format.h"
+#include "editor/core/map_modes.h"
+#include "editor/core/tests/object_fixture.h"
+#include "testing/temp_dir.h"
+
+namespace tessaro {
+namespace {
+
+using kex::testing::FileExists;
+using kex::testing::ReadFile;
+using kex::testing::WriteFile;
+
+CImageBuffer Gradient(int side, int seed) {
+    CImageBuffer b;
+    b.MakeSolid(side, 0);
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            uint8_t* p = b.RowAddress(y) + 4 * x;
+            p[0] = static_cast<uint8_t>(x + seed), p[1] = static_cast<uint8_t>(y * 2 + seed);
+            p[2] = static_cast<uint8_t>(x ^ y);
+        }
+    return b;
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(kex::testing::RunCommand("mkdir -p " + dir.file("models") + " " +
+                                           dir.file("patterns")),
+                  0);
+        // A 160 x 120 background: written square, then cropped by the host's reader.
+        CImageBuffer bg = Gradient(160, 3);
+        ASSERT_TRUE(bg.Save(dir.file("full.tga"), 0, 0));
+        ASSERT_TRUE(bg.LoadCropped(0, 0, 160, 120, dir.file("full.tga")));
+        ASSERT_TRUE(bg.Save(dir.file("models/room.tga"), 0, 0));
+        ASSERT_TRUE(Gradient(16, 99).Save(dir.file("patterns/red.tga"), 0, 0));
+
+        std::vector<std::unique_ptr<CMapObject>> objects;
+        objects.push_back(std::make_unique<CMapObject>(test::FramedSquare(10, 90)));
+        objects.back()->name = "Default01";
+        objects.back()->group = "Sofa";
+        objects.back()->mode = MAP_COVER;
+        std::vector<std::unique_ptr<MapPolyline>> masked;
+        AioContent doc;
+        doc.backgroundPath = "c:\\work\\room.tga";
+        doc.objects = &objects;
+        doc.maskedAreas = &masked;
+        WriteFile(dir.file("room.aio"), WriteAioText(doc));
+    }
+
+    // Runs tessaro in the scratch directory without a display; the exit status.
+    int Run(const std::string& args) {
+        return kex::testing::RunCommand("cd " + dir.path() + " && env -u DISPLAY " +
+                                        kex::testing::PluginDir() + "/tessaro " + args +
+                                        " >out.txt 2>err.txt");
+    }
+    std::string Err() {
+        const auto b = ReadFile(dir.file("err.txt"));
+        return {b.begin(), b.end()};
+    }
+    void Script(const std::string& name, const std::string& text) {
+        WriteFile(dir.file(name), text);
+    }
+    static CImageBuffer Load(const std::string& path) {
+        CImageBuffer b;
+        EXPECT_EQ(b.Load(path), 1) << path;
+        return b;
+    }
+
+    kex::testing::TempDir dir;
+};
+
+TEST_F(BatchTest, MapsTheGroupAndSavesIntoTheBoxWhateverItsSeparatorAndLineEnds) {
+    const char* boxes[] = {"800x600", "800X600", "800,600"};
+    std::vector<uint8_t> first;
+    for (const char* box : boxes) {
+        Script("run.txt", std::string("_MODEL=room.aio\nsofa=patterns/red.tga\n_BBOX=") + box +
+                              "\nnever=read.tga\n");
+        ASSERT_EQ(Run("-b run.txt out.tga"), 0) << Err();
+        const CImageBuffer out = Load(dir.file("out.tga"));
+        EXPECT_EQ(out.Width(), 800);
+        EXPECT_EQ(out.Height(), 600);
+        if (first.empty()) first = ReadFile(dir.file("out.tga"));
+        EXPECT_EQ(ReadFile(dir.file("out.tga")), first) << box;
+    }
+    Script("crlf.txt", "_MODEL=room.aio\r\nsofa=patterns/red.tga\r\n_BBOX=800x600\r\n");
+    ASSERT_EQ(Run("-b crlf.txt crlf.tga"), 0) << Err();
+    EXPECT_EQ(ReadFile(dir.file("crlf.tga")), first);
+
+    // The mapping changed the background: an unknown group saves it as it is.
+    Script("none.txt", "_MODEL=room.aio\nnobody=patterns/red.tga\n_BBOX=800x600\n");
+    ASSERT_EQ(Run("-b none.txt plain.tga"), 0) << Err();
+    EXPECT_NE(ReadFile(dir.file("plain.tga")), first);
+    ASSERT_TRUE(Load(dir.file("models/room.tga")).Save(dir.file("want.tga"), 800, 600));
+    EXPECT_EQ(ReadFile(dir.file("plain.tga")), ReadFile(dir.file("want.tga")));
+}
+
+TEST_F(BatchTest, FailsWithALineOnStandardErrorAndWritesNothing) {
+    struct Case {
+        const char* script;  // null: no script file
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"_MODEL=room.aio\nsofa=patterns/red.tga\n", "-b s.txt o.tga", "box is empty"},
+        {nullptr, "-b missing.txt o.tga", "missing.txt"},
+        {"_MODEL=nowhere.aio\n_BBOX=80x60\n", "-b s.txt o.tga", "nowhere.aio"},
+        {"_MODEL=room.aio\n_BBOX=80\n", "-b s.txt o.tga", "box is empty"},
+        {"_MODEL=room.aio\n_BBOX=80x60\n", "-b s.txt", "tessaro.jpg"},
+        {"_BBOX=80x60\n", "-b s.txt o.tga", "no background"},
+        {nullptr, "", "not built yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::remove(dir.file("s.txt").c_str());
+        if (c.script) Script("s.txt", c.script);
+        EXPECT_NE(Run(c.args), 0);
+        EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+        EXPECT_FALSE(FileExists(dir.file("o.tga")));
+        EXPECT_FALSE(FileExists(dir.file("tessaro.jpg")));
+    }
+}
+
+TEST(BatchBoxTest, ParsesAndScalesWithinTheImage) {
+    struct Case {
+        const char* value;
+        int w, h;
+    } boxes[] = {{"800x600", 800, 600}, {"800,600", 800, 600}, {" 12X 7", 12, 7},
+                 {"800", 800, 0},       {"x", 0, 0},           {"99999999999x1", 2147483647, 1}};
+    for (const Case& c : boxes) {
+        int w, h;
+        ParseBox(c.value, w, h);
+        EXPECT_EQ(w, c.w) << c.value;
+        EXPECT_EQ(h, c.h) << c.value;
+    }
+    int w, h;
+    ASSERT_TRUE(BoxedSize(1600, 1200, 800, 800, w, h));
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    ASSERT_TRUE(BoxedSize(4000, 10, 100, 100, w, h));
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 1) << "never a zero size";
+    EXPECT_FALSE(BoxedSize(1600, 1200, 0, 600, w, h));
+}
+
+}  // namespace
+}  // namespace tessaro

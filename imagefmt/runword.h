@@ -15,30 +15,36 @@ inline bool RunRowIsWide(int shift, bool wideIndexFlag) {
     return shift > 17 || (shift == 17 && wideIndexFlag);
 }
 
-// Expands one row into `width` values. With the word form, runs are taken until
-// they cover the width and the run that crosses it is cut there; the 3-byte form
-// reads exactly `width` values. Returns false for a shift outside 1..32, where no
-// value mask exists.
+// Expands run words until they cover `width` values; the run that crosses the
+// width is cut there. `shift` must lie in 1..32.
 template <typename T>
-bool ExpandRunRow(const uint16_t* runs, int shift, bool wideIndexFlag, int width, T* out) {
-    if (shift < 1 || shift > 32 || width < 0) return false;
+void ExpandRunWords(const uint16_t* runs, int shift, int width, T* out) {
     const uint32_t mask = RunValueMask(shift);
-    if (RunRowIsWide(shift, wideIndexFlag)) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(runs);
-        for (int i = 0; i < width; ++i, bytes += 3) {
-            uint32_t v = (uint32_t{bytes[0]} << 16) | (uint32_t{bytes[1]} << 8) | bytes[2];
-            out[i] = static_cast<T>(v & mask);
-        }
-        return true;
-    }
     int covered = 0;
     while (covered < width) {
         const uint32_t w = *runs++;
-        int n = shift >= 16 ? 1 : static_cast<int>(w >> shift) + 1;
+        const int64_t n = shift >= 16 ? 1 : static_cast<int64_t>(w >> shift) + 1;
+        const int take = static_cast<int>(n < width - covered ? n : width - covered);
         const T v = static_cast<T>(w & mask);
-        if (n > width - covered) n = width - covered;
-        for (int i = 0; i < n; ++i) out[covered + i] = v;
-        covered += n;
+        for (int i = 0; i < take; ++i) out[covered + i] = v;
+        covered += take;
+    }
+}
+
+// Expands one row into `width` values: 3-byte big-endian values when the shift
+// calls for them, else run words. Returns false for a shift outside 1..32.
+template <typename T>
+bool ExpandRunRow(const uint16_t* runs, int shift, bool wideIndexFlag, int width, T* out) {
+    if (shift < 1 || shift > 32 || width < 0) return false;
+    if (!RunRowIsWide(shift, wideIndexFlag)) {
+        ExpandRunWords(runs, shift, width, out);
+        return true;
+    }
+    const uint32_t mask = RunValueMask(shift);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(runs);
+    for (int i = 0; i < width; ++i, bytes += 3) {
+        const uint32_t v = (uint32_t{bytes[0]} << 16) | (uint32_t{bytes[1]} << 8) | bytes[2];
+        out[i] = static_cast<T>(v & mask);
     }
     return true;
 }

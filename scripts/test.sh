@@ -23,7 +23,7 @@ for f in build/fuzz/fuzzers/*; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
   echo "fuzzing $name for ${fuzz_seconds}s"
-  KEX_PLUGIN_DIR=$PWD/build/fuzz/plugins-out "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
+  KEX_PLUGIN_DIR=$PWD/build/fuzz/bin "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
   rm -rf "$work"
 done
 echo "fuzzing done"

@@ -20,10 +20,14 @@ public:
 private:
     static MsgAnswer Default(MsgButtons b) {
         switch (b) {
-            case MsgButtons::Ok: return MsgAnswer::Ok;
-            case MsgButtons::OkCancel: return MsgAnswer::Cancel;
-            case MsgButtons::YesNo: return MsgAnswer::No;
-            case MsgButtons::YesNoCancel: return MsgAnswer::Cancel;
+            case MsgButtons::Ok:
+                return MsgAnswer::Ok;
+            case MsgButtons::OkCancel:
+                return MsgAnswer::Cancel;
+            case MsgButtons::YesNo:
+                return MsgAnswer::No;
+            case MsgButtons::YesNoCancel:
+                return MsgAnswer::Cancel;
         }
         return MsgAnswer::Cancel;
     }
@@ -34,8 +38,14 @@ Ui* g_ui = &g_silent;
 
 }  // namespace
 
-Ui& CurrentUi() { return *g_ui; }
-void SetUi(Ui* ui) { g_ui = ui ? ui : &g_silent; }
-void SetStatusTextId(int id) { g_ui->SetStatusText(std::string(LoadString(id))); }
+Ui& CurrentUi() {
+    return *g_ui;
+}
+void SetUi(Ui* ui) {
+    g_ui = ui ? ui : &g_silent;
+}
+void SetStatusTextId(int id) {
+    g_ui->SetStatusText(std::string(LoadString(id)));
+}
 
 }  // namespace tessaro

@@ -1,0 +1,359 @@
+// Opening, reading, writing and closing images through the chosen plug-in.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "imagefmt/format_table.h"
+#include "imagefmt/oxa_host.h"
+#include "imagefmt/runword.h"
+#include "support/sys.h"
+
+namespace {
+
+// The handle the plug-in sees is the first member, so the host finds its own
+// bookkeeping from the pointer it handed out.
+struct HostHandle {
+    OXA_Handle h;
+    bool write = false;
+    bool infoWritten = false;  // OXAwriteinfo succeeded: only then can the image be complete
+    int expandWidth = 0;       // values the expansion buffer holds beyond its 512 spare
+};
+static_assert(offsetof(HostHandle, h) == 0);
+
+HostHandle* Host(OXA_Handle* h) {
+    return reinterpret_cast<HostHandle*>(h);
+}
+
+uint32_t DefaultSeconds() {
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+uint32_t DefaultRandom() {
+    static std::mutex lock;
+    static std::mt19937 gen{std::random_device{}()};
+    std::lock_guard guard(lock);
+    return gen() & 0x7FFF;
+}
+uint32_t (*g_seconds)() = DefaultSeconds;
+uint32_t (*g_random)() = DefaultRandom;
+
+// Keeps errno across cleanup so callers see the cause of the failure.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : saved_(errno) {}
+    ~ErrnoKeeper() { errno = saved_; }
+
+private:
+    int saved_;
+};
+
+template <size_t N>
+bool CopyField(char (&field)[N], const std::string& text) {
+    if (text.size() >= N) return false;
+    std::memcpy(field, text.c_str(), text.size() + 1);
+    return true;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string PluginMode(const char* mode) {
+    std::string m(mode, strnlen(mode, 29));
+    if (auto comma = m.find(','); comma != std::string::npos) m.resize(comma);
+    if (!m.empty() && m[0] == 'i') m[0] = 'r';
+    if (m.find('b') == std::string::npos) m += 'b';
+    return m;
+}
+
+// Creates the working file exclusively (no link followed) beside the target.
+bool CreateWorkingFile(OXA_Handle* h, const std::string& path) {
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) cut = path.rfind('\\');
+    const std::string dir = cut == std::string::npos ? "" : path.substr(0, cut + 1);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%X%X.oxa", g_seconds(), g_random());
+        const std::string work = dir + name;
+        if (!CopyField(h->workName, work)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// An existing target must open for writing, without being truncated.
+bool TargetWritable(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    return errno == ENOENT;
+}
+
+void Release(HostHandle* hh) {
+    ErrnoKeeper keep;
+    if (hh->write && hh->h.workName[0]) unlink(hh->h.workName);
+    if (hh->h.module) Sys_FreeLibrary(hh->h.module);
+    delete hh;
+}
+
+void FreeInfoBlocks(OXA_ImageInfo* info) {
+    const int inks = info->inks ? std::max(info->inkCount, 0) : 0;
+    const int items = inks ? inks : std::max(info->paletteCount, 0);
+    OXA_Free(info->palette);
+    if (info->inks)
+        for (int i = 0; i < inks; ++i) OXA_Free(info->inks[i].levelMap);
+    OXA_Free(info->inks);
+    if (info->colorways) {
+        for (int c = 0; c < info->colorwayCount; ++c) {
+            OXA_ColorwayInk* list = info->colorways[c].items;
+            if (!list) continue;
+            for (int i = 0; i < items; ++i)
+                if (list[i].kind == 4) OXA_Free(list[i].value.levelNames.names);
+            OXA_Free(list);
+        }
+    }
+    OXA_Free(info->colorways);
+    if (info->colorwayDetails) {
+        for (int c = 0; c < info->colorwayCount; ++c) {
+            OXA_InkDetail* details = info->colorwayDetails[c].inkDetails;
+            if (!details) continue;
+            for (int i = 0; i < inks; ++i) OXA_Free(details[i].namedValues);
+            OXA_Free(details);
+        }
+    }
+    OXA_Free(info->colorwayDetails);
+    OXA_Free(info);
+}
+
+// The new image takes the target's place in one rename, keeping the old
+// target's permission bits; the target is never removed first.
+int Commit(OXA_Handle* h) {
+    struct stat st;
+    if (stat(h->finalName, &st) == 0) chmod(h->workName, st.st_mode & 07777);
+    if (std::rename(h->workName, h->finalName) == 0) return 0;
+    return -1;
+}
+
+int Unsupported() {
+    errno = OXA_ERR_UNSUPPORTED;
+    return -1;
+}
+
+}  // namespace
+
+namespace oxa::testing {
+void SetNameSource(uint32_t (*seconds)(), uint32_t (*random)()) {
+    g_seconds = seconds ? seconds : DefaultSeconds;
+    g_random = random ? random : DefaultRandom;
+}
+}  // namespace oxa::testing
+
+OXA_Handle* OXA_Open(const char* path, const char* mode) {
+    if (!path || !mode || !mode[0]) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    oxa::detail::EnsureScanned();
+    const std::string pluginMode = PluginMode(mode);
+    const bool write = pluginMode[0] == 'w';
+    const bool read = pluginMode[0] == 'r';
+
+    const int slot = oxa::detail::FindFormat(path, mode);
+    if (slot < 0) return nullptr;
+
+    auto* hh = new HostHandle{};
+    OXA_Handle* h = &hh->h;
+    if (!CopyField(h->finalName, path) || !CopyField(h->workName, path)) {
+        delete hh;
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    CopyField(h->mode, pluginMode);
+    h->module = Sys_LoadLibrary(oxa::detail::PluginPath(slot).c_str(), 1);
+    if (!h->module) {
+        delete hh;
+        errno = OXA_ERR_UNSUPPORTED;
+        return nullptr;
+    }
+    auto bind = [h](auto& fn, const char* name) {
+        fn =
+            reinterpret_cast<std::remove_reference_t<decltype(fn)>>(Sys_GetSymbol(h->module, name));
+    };
+    bind(h->open, "OXAopen");
+    bind(h->readInfo, "OXAreadinfo");
+    bind(h->readMulti, "OXAreadmulti");
+    bind(h->readRgb, "OXAreadrgb");
+    bind(h->readIndex, "OXAreadindex");
+    bind(h->writeInfo, "OXAwriteinfo");
+    bind(h->writeRaw, "OXAwriteraw");
+    bind(h->writeRgb, "OXAwritergb");
+    bind(h->writeIndex, "OXAwriteindex");
+    bind(h->writeRle, "OXAwriterle");
+    bind(h->close, "OXAclose");
+    bind(h->setColorways, "OXAsetcolorways");
+    if (!h->open || !h->close || (read && !h->readInfo) || (!read && !write)) {
+        Release(hh);
+        errno = OXA_ERR_UNSUPPORTED;
+        return nullptr;
+    }
+
+    if (write) {
+        if (!TargetWritable(path) || !CreateWorkingFile(h, path)) {
+            h->workName[0] = 0;
+            Release(hh);
+            return nullptr;
+        }
+        hh->write = true;
+    }
+
+    h->state = h->open(h);
+    if (!h->state) {
+        Release(hh);
+        return nullptr;
+    }
+
+    auto* info = static_cast<OXA_ImageInfo*>(OXA_Alloc(sizeof(OXA_ImageInfo)));
+    if (!info) {
+        ErrnoKeeper keep;
+        h->close(h);
+        Release(hh);
+        return nullptr;
+    }
+    h->info = info;
+    const std::string base = BaseName(path);
+    std::memcpy(info->name, base.c_str(), std::min(base.size(), sizeof info->name - 1));
+    if (read) {
+        struct stat st;
+        if (stat(path, &st) == 0)
+            info->fileSize = static_cast<int32_t>(std::min<off_t>(st.st_size, INT32_MAX));
+        if (h->readInfo(h, mode[0] == 'i' ? 1 : 0) != 0) {
+            ErrnoKeeper keep;
+            OXA_Close(h);
+            return nullptr;
+        }
+    }
+    return h;
+}
+
+int OXA_Close(OXA_Handle* h) {
+    if (!h) return 0;
+    HostHandle* hh = Host(h);
+    const bool complete =
+        h->info && h->rowsWritten == h->info->height && (!hh->write || hh->infoWritten);
+    int result = h->close ? h->close(h) : 0;
+    ErrnoKeeper keep;
+    if (h->info) FreeInfoBlocks(h->info);
+    h->info = nullptr;
+    OXA_Free(h->lineBuffer);
+    OXA_Free(h->expandBuffer);
+    h->lineBuffer = h->expandBuffer = nullptr;
+    if (hh->write) {
+        if (complete && result == 0) {
+            result = Commit(h);
+            if (result == 0) h->workName[0] = 0;  // nothing left to remove
+        } else if (result == 0) {
+            // An image that was not written whole never replaces the target, and
+            // its caller must not take the write for a success.
+            result = -1;
+        }
+    }
+    Release(hh);
+    return result;
+}
+
+int OXA_ReadRgbLine(OXA_Handle* h, int row, uint8_t* rgb) {
+    if (!h || !h->readRgb) return Unsupported();
+    errno = 0;
+    return h->readRgb(h, row, rgb);
+}
+
+int OXA_ReadIndexLine(OXA_Handle* h, int row, int32_t* indices) {
+    if (!h || !h->readIndex) return Unsupported();
+    errno = 0;
+    return h->readIndex(h, row, indices);
+}
+
+int OXA_ReadMultiLine(OXA_Handle* h, int row, uint8_t* levels) {
+    if (!h || !h->readMulti) return Unsupported();
+    errno = 0;
+    return h->readMulti(h, row, levels);
+}
+
+void OXA_SetColorways(OXA_Handle* h, int colorway) {
+    if (h && h->setColorways) h->setColorways(h, colorway);
+}
+
+int OXA_WriteInfo(OXA_Handle* h) {
+    if (!h || !h->writeInfo || !h->info) return Unsupported();
+    errno = 0;
+    if (!h->writeRle && !h->expandBuffer) {
+        const int width = std::max(h->info->width, 0);
+        h->expandBuffer = OXA_Alloc(int64_t{width} * 2 + 1024);
+        if (!h->expandBuffer) {
+            errno = ENOMEM;
+            return -1;
+        }
+        Host(h)->expandWidth = width;
+    }
+    const int result = h->writeInfo(h);
+    Host(h)->infoWritten = result == 0;
+    return result;
+}
+
+namespace {
+int CountRow(OXA_Handle* h, int result) {
+    if (result == 0) ++h->rowsWritten;
+    return result;
+}
+}  // namespace
+
+int OXA_WriteRgbLine(OXA_Handle* h, const uint8_t* rgb) {
+    if (!h || !h->writeRgb) return Unsupported();
+    errno = 0;
+    return CountRow(h, h->writeRgb(h, rgb));
+}
+
+int OXA_WriteIndexLine(OXA_Handle* h, const uint16_t* indices) {
+    if (!h || !h->writeIndex) return Unsupported();
+    errno = 0;
+    return CountRow(h, h->writeIndex(h, indices));
+}
+
+int OXA_WriteRawLine(OXA_Handle* h, void* arg) {
+    if (!h || !h->writeRaw) return Unsupported();
+    errno = 0;
+    return CountRow(h, h->writeRaw(h, arg));
+}
+
+int OXA_WriteRleLine(OXA_Handle* h, const uint16_t* runs, int shift) {
+    if (!h) return Unsupported();
+    errno = 0;
+    if (h->writeRle) return CountRow(h, h->writeRle(h, runs, shift));
+    if (!h->writeIndex || !h->expandBuffer || !h->info) return Unsupported();
+    // The expansion buffer was sized for the width known at OXA_WriteInfo.
+    const int width = h->info->width;
+    if (width < 0 || width > Host(h)->expandWidth || shift < 1 || shift > 32) return Unsupported();
+    auto* out = static_cast<uint16_t*>(h->expandBuffer);
+    oxa::ExpandRunWords(runs, shift, width, out);
+    return CountRow(h, h->writeIndex(h, out));
+}

@@ -1,0 +1,387 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imagefmt/oxa_host.h"
+#include "imagefmt/runword.h"
+#include "testing/temp_dir.h"
+
+using kex::testing::FileExists;
+using kex::testing::ListNames;
+using kex::testing::ReadFile;
+using kex::testing::TempDir;
+using kex::testing::WriteFile;
+
+namespace {
+
+std::string Bytes(const std::string& head, size_t size = 200) {
+    std::string s = head;
+    s.resize(size, 'z');
+    return s;
+}
+
+// The library a handle's entry points come from ("fake_magic"), from the loader.
+std::string PluginOf(OXA_Handle* h) {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(h->open), &info) || !info.dli_fname) return "?";
+    std::string name = info.dli_fname;
+    name = name.substr(name.rfind('/') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"FAKE_WIDTH", "FAKE_HEIGHT", "FAKE_FAIL_OPEN", "FAKE_FAIL_READINFO",
+                              "FAKE_FAIL_ROW", "FAKE_CLOSE_RESULT", "FAKE_ERRNO"})
+            unsetenv(v);
+        oxa::testing::ResetFormatTable(FAKE_DIR);
+    }
+    void TearDown() override { oxa::testing::SetNameSource(nullptr, nullptr); }
+
+    // The plug-in chosen for a file, or "error <errno>".
+    static std::string Choose(const std::string& path, const char* mode) {
+        errno = 0;
+        OXA_Handle* h = OXA_Open(path.c_str(), mode);
+        if (!h) return "error " + std::to_string(errno);
+        std::string name = PluginOf(h);
+        OXA_Close(h);
+        return name;
+    }
+
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(HostTest, TableOrderIsDorvikFirstThenLongNameByteByByte) {
+    int count = 0;
+    const OXA_FormatDescriptor* formats = OXA_GetFormatList(&count);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(formats[i].longName);
+    // Upper-case letters sort before lower-case ones; the library without a record is skipped.
+    EXPECT_EQ(names, (std::vector<std::string>{"Zulu container", "Alpha magic", "Beta plain",
+                                               "Gamma", "beta lower"}));
+    EXPECT_STREQ(formats[1].modelNames[0], "Palette");
+    EXPECT_STREQ(formats[1].modelShortNames[1], "true");
+    EXPECT_STREQ(formats[1].compressionNames[0], "Rle");
+    EXPECT_STREQ(formats[1].compressionShortNames[0], "rle");
+    EXPECT_EQ(formats[1].modelNames[2], nullptr);
+    EXPECT_NE(std::string(formats[0].path).find("fake_dorvik.so"), std::string::npos);
+}
+
+TEST_F(HostTest, ChoiceOfFormat) {
+    WriteFile(dir.file("magic.psd"), Bytes("8BPS"));
+    WriteFile(dir.file("swapped.psd"), Bytes("SPB8"));
+    WriteFile(dir.file("plain.psd"), Bytes("XXXX"));
+    WriteFile(dir.file("magic.mg"), Bytes("8BPS"));
+    WriteFile(dir.file("plain.mg"), Bytes("XXXX"));
+    WriteFile(dir.file("noext"), Bytes("8BPS"));
+    WriteFile(dir.file("magic.dup"), Bytes("8BPS"));
+    WriteFile(dir.file("short.psd"), Bytes("8BPS", 100));
+    WriteFile(dir.file("exact.psd"), Bytes("8BPS", 128));
+    WriteFile(dir.file("abc.xtif"), Bytes("TIFF"));
+    WriteFile(dir.file("a.TAR.GZ"), Bytes("GZ"));
+    const std::string enoent = "error " + std::to_string(ENOENT);
+    const std::string noFormat = "error " + std::to_string(OXA_ERR_NO_FORMAT);
+    const struct {
+        const char* name;
+        const char* mode;
+        std::string expected;
+    } cases[] = {
+        {"magic.psd", "r", "fake_magic"},    // magic, and the magic slot comes first
+        {"swapped.psd", "r", "fake_magic"},  // the second magic
+        {"plain.psd", "r", "fake_plain"},    // a magic slot ignores its extension on read
+        {"magic.mg", "r", "fake_magic"},
+        {"plain.mg", "r", noFormat},
+        {"noext", "r", "fake_magic"},       // magic needs no extension
+        {"magic.dup", "r", "fake_dorvik"},  // an earlier slot without magic wins
+        {"short.psd", "r", "error " + std::to_string(OXA_ERR_READ)},
+        {"exact.psd", "r", "fake_magic"},
+        {"missing.psd", "r", enoent},
+        {"missing.tif", "i", enoent},     // no header read: fails in the plug-in's open
+        {"abc.xtif", "r", "fake_plain"},  // tail match, no dot needed before it
+        {"a.TAR.GZ", "r", "fake_plain"},  // extensions without regard to case, inner dots too
+        {"out.psd", "w", "fake_magic"},   // writes go by extension
+        {"out.PSD", "wb", "fake_magic"},
+        {"outpsd", "w", noFormat},
+        {"outpsd", "w,tif", "fake_plain"},  // forced extension
+        {"out.psd", "w,ctn", "fake_dorvik"},
+        {"out.xyz", "w", noFormat},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Choose(dir.file(c.name), c.mode), c.expected) << c.name << " " << c.mode;
+}
+
+TEST_F(HostTest, ScansOnceAndEmptyDirectoryFindsNothing) {
+    const int before = oxa::testing::ResetFormatTable(dir.path().c_str());
+    WriteFile(dir.file("x.psd"), Bytes("8BPS"));
+    for (int i = 0; i < 3; ++i) {
+        errno = 0;
+        EXPECT_EQ(OXA_Open(dir.file("x.psd").c_str(), "r"), nullptr);
+        EXPECT_EQ(errno, OXA_ERR_NO_FORMAT);
+    }
+    int count = -1;
+    OXA_GetFormatList(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(oxa::testing::ScanCount(), before + 1);
+}
+
+TEST_F(HostTest, HostileRecordIsClamped) {
+    oxa::testing::ResetFormatTable(HOSTILE_DIR);
+    int count = 0;
+    const OXA_FormatDescriptor* f = OXA_GetFormatList(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(std::strlen(f[0].longName), 39u);
+    EXPECT_EQ(std::strlen(f[0].patterns), 79u);
+    EXPECT_LE(f[0].magicLength, 20);
+    EXPECT_LE(f[0].modelCount, 10);
+    EXPECT_LE(f[0].compressionCount, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(f[0].modelNames[i], nullptr);  // 'x' is no model code
+        EXPECT_EQ(f[0].compressionShortNames[i], nullptr);
+    }
+    WriteFile(dir.file("f.h"), Bytes("xxxxxxxxxxxxxxxxxxxxxxxxxxxxx"));
+    OXA_Handle* h = OXA_Open(dir.file("f.h").c_str(), "r");
+    ASSERT_NE(h, nullptr);
+    OXA_Close(h);
+}
+
+TEST_F(HostTest, ReadPassesInfoRowsErrnoAndFreesEverything) {
+    WriteFile(dir.file("a.psd"), Bytes("8BPS", 300));
+    setenv("FAKE_FAIL_ROW", "1", 1);
+    setenv("FAKE_ERRNO", "3001", 1);
+    OXA_Handle* h = OXA_Open(dir.file("a.psd").c_str(), "r");
+    ASSERT_NE(h, nullptr);
+    EXPECT_STREQ(h->mode, "rb");
+    EXPECT_STREQ(h->info->name, "a.psd");
+    EXPECT_EQ(h->info->fileSize, 300);
+    EXPECT_EQ(h->info->sampleSize, 0);  // not header-only
+    uint8_t row[64];
+    EXPECT_EQ(OXA_ReadRgbLine(h, 0, row), 0);
+    EXPECT_EQ(OXA_ReadRgbLine(h, 1, row), -1);
+    EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
+    // Entry points the plug-in lacks fail cleanly.
+    int32_t idx[8];
+    EXPECT_EQ(OXA_ReadIndexLine(h, 0, idx), -1);
+    EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
+    EXPECT_EQ(OXA_ReadMultiLine(h, 0, row), -1);
+    OXA_SetColorways(h, 2);
+    EXPECT_EQ(h->info->formatValue1, 102);
+    EXPECT_EQ(OXA_Close(h), 0);  // LeakSanitizer checks the info blocks were freed
+
+    OXA_Handle* header = OXA_Open(dir.file("a.psd").c_str(), "i");
+    ASSERT_NE(header, nullptr);
+    EXPECT_STREQ(header->mode, "rb");
+    EXPECT_EQ(header->info->sampleSize, 1);  // header-only reached the plug-in
+    OXA_Close(header);
+    EXPECT_EQ(OXA_Close(nullptr), 0);
+}
+
+TEST_F(HostTest, OpenFailuresLeaveNothingBehind) {
+    WriteFile(dir.file("a.psd"), Bytes("8BPS"));
+    WriteFile(dir.file("a.ni"), Bytes("NI"));
+    WriteFile(dir.file("a.nc"), Bytes("NC"));
+    setenv("FAKE_ERRNO", "3002", 1);
+    setenv("FAKE_FAIL_READINFO", "1", 1);
+    errno = 0;
+    EXPECT_EQ(OXA_Open(dir.file("a.psd").c_str(), "r"), nullptr);
+    EXPECT_EQ(errno, OXA_ERR_READ);
+    unsetenv("FAKE_FAIL_READINFO");
+
+    setenv("FAKE_FAIL_OPEN", "1", 1);
+    EXPECT_EQ(OXA_Open(dir.file("out.psd").c_str(), "w"), nullptr);
+    EXPECT_EQ(errno, OXA_ERR_READ);
+    unsetenv("FAKE_FAIL_OPEN");
+
+    errno = 0;
+    EXPECT_EQ(OXA_Open(dir.file("a.ni").c_str(), "r"), nullptr);  // no OXAreadinfo
+    EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
+    errno = 0;
+    EXPECT_EQ(OXA_Open(dir.file("b.nc").c_str(), "w"), nullptr);  // no OXAclose
+    EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
+
+    // A target in a directory that does not exist.
+    EXPECT_EQ(OXA_Open(dir.file("no/such/out.psd").c_str(), "w"), nullptr);
+    // Only the files written above remain: no working file, no target.
+    EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"a.nc", "a.ni", "a.psd"}));
+}
+
+namespace {
+
+struct WriteCase {
+    bool allRows;
+    int closeResult;
+    bool targetExisted;
+};
+
+}  // namespace
+
+TEST_F(HostTest, OutcomeOfAWrite) {
+    const WriteCase cases[] = {
+        {true, 0, false}, {true, 0, true}, {false, 0, false}, {false, 0, true},
+        {true, 1, false}, {true, 1, true}, {false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allRows << c.closeResult << c.targetExisted);
+        TempDir d;
+        const std::string target = d.file("out.psd");
+        if (c.targetExisted) {
+            WriteFile(target, "old");
+            chmod(target.c_str(), 0640);
+        }
+        if (c.closeResult)
+            setenv("FAKE_CLOSE_RESULT", "1", 1);
+        else
+            unsetenv("FAKE_CLOSE_RESULT");
+        OXA_Handle* h = OXA_Open(target.c_str(), "w");
+        ASSERT_NE(h, nullptr);
+        EXPECT_STREQ(h->mode, "wb");
+        EXPECT_STRNE(h->workName, target.c_str());
+        EXPECT_TRUE(FileExists(h->workName));
+        h->info->width = 2;
+        h->info->height = 3;
+        ASSERT_EQ(OXA_WriteInfo(h), 0);
+        const uint8_t rgb[6] = {1, 2, 3, 4, 5, 6};
+        const int rows = c.allRows ? 3 : 2;
+        for (int r = 0; r < rows; ++r) ASSERT_EQ(OXA_WriteRgbLine(h, rgb), 0);
+        EXPECT_EQ(h->rowsWritten, rows);
+        const int result = OXA_Close(h);
+
+        const bool replaced = c.allRows && c.closeResult == 0;
+        EXPECT_EQ(result == 0, replaced);
+        if (replaced) {
+            EXPECT_EQ(ReadFile(target).size(), 18u);
+        } else if (c.targetExisted) {
+            EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        } else {
+            EXPECT_FALSE(FileExists(target));
+        }
+        if (c.targetExisted) {
+            struct stat st;
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
+        const auto names = ListNames(d.path());
+        EXPECT_EQ(names.size(), (replaced || c.targetExisted) ? 1u : 0u);  // no working file left
+    }
+}
+
+TEST_F(HostTest, FailedRowIsNotCountedAndKeepsTheTarget) {
+    const std::string target = dir.file("out.psd");
+    WriteFile(target, "old");
+    setenv("FAKE_FAIL_ROW", "1", 1);
+    setenv("FAKE_ERRNO", "28", 1);
+    OXA_Handle* h = OXA_Open(target.c_str(), "w");
+    ASSERT_NE(h, nullptr);
+    h->info->width = 1;
+    h->info->height = 2;
+    ASSERT_EQ(OXA_WriteInfo(h), 0);
+    const uint8_t rgb[3] = {};
+    EXPECT_EQ(OXA_WriteRgbLine(h, rgb), 0);
+    EXPECT_EQ(OXA_WriteRgbLine(h, rgb), -1);
+    EXPECT_EQ(errno, 28);
+    EXPECT_EQ(OXA_WriteRgbLine(h, rgb), 0);  // a third row reaches the height...
+    EXPECT_EQ(h->rowsWritten, 2);
+    EXPECT_EQ(OXA_Close(h), 0);  // ...and the plug-in's count decides nothing here
+    unsetenv("FAKE_FAIL_ROW");
+
+    // A write whose info never reached the plug-in never replaces the target.
+    WriteFile(target, "old");
+    h = OXA_Open(target.c_str(), "w");
+    ASSERT_NE(h, nullptr);
+    h->info->width = 0;
+    EXPECT_EQ(OXA_WriteInfo(h), -1);
+    EXPECT_NE(OXA_Close(h), 0);
+    EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ListNames(dir.path()), std::vector<std::string>{"out.psd"});
+}
+
+TEST_F(HostTest, WorkingFileIsCreatedExclusivelyNextToTheTarget) {
+    static uint32_t next = 0;
+    next = 0x10;
+    oxa::testing::SetNameSource([] { return 0xABCu; }, [] { return next++; });
+    // A link planted under the first name the host would try is never followed.
+    const std::string outside = dir.file("outside");
+    WriteFile(outside, "precious");
+    ASSERT_EQ(symlink(outside.c_str(), dir.file("ABC10.oxa").c_str()), 0);
+    OXA_Handle* h = OXA_Open(dir.file("t.psd").c_str(), "w");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::string(h->workName), dir.file("ABC11.oxa"));
+    h->info->width = 1;
+    h->info->height = 1;
+    ASSERT_EQ(OXA_WriteInfo(h), 0);
+    const uint8_t rgb[3] = {7, 8, 9};
+    ASSERT_EQ(OXA_WriteRgbLine(h, rgb), 0);
+    ASSERT_EQ(OXA_Close(h), 0);
+    EXPECT_EQ(ReadFile(outside).size(), 8u);
+    EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"ABC10.oxa", "outside", "t.psd"}));
+}
+
+TEST_F(HostTest, RunWordRowsWithAndWithoutWriterle) {
+    // Without OXAwriterle the host expands the runs for OXAwriteindex.
+    OXA_Handle* h = OXA_Open(dir.file("plain.tif").c_str(), "w");
+    ASSERT_NE(h, nullptr);
+    h->info->width = 16;
+    h->info->height = 2;
+    ASSERT_EQ(OXA_WriteInfo(h), 0);
+    const uint16_t runs[] = {0x0305, 0x0B07};
+    ASSERT_EQ(OXA_WriteRleLine(h, runs, 8), 0);
+    const uint16_t cut[] = {0x7F01};  // 128 pixels of 1, cut at the width
+    ASSERT_EQ(OXA_WriteRleLine(h, cut, 8), 0);
+    ASSERT_EQ(OXA_Close(h), 0);
+    auto bytes = ReadFile(dir.file("plain.tif"));
+    ASSERT_EQ(bytes.size(), 64u);
+    std::vector<uint16_t> values(32);
+    std::memcpy(values.data(), bytes.data(), 64);
+    std::vector<uint16_t> expected(4, 5);
+    expected.resize(16, 7);
+    expected.resize(32, 1);
+    EXPECT_EQ(values, expected);
+
+    // With OXAwriterle the words go to the plug-in as they are.
+    h = OXA_Open(dir.file("rle.psd").c_str(), "w");
+    ASSERT_NE(h, nullptr);
+    h->info->width = 16;
+    h->info->height = 1;
+    ASSERT_EQ(OXA_WriteInfo(h), 0);
+    EXPECT_EQ(h->expandBuffer, nullptr);
+    ASSERT_EQ(OXA_WriteRleLine(h, runs, 9), 0);
+    ASSERT_EQ(OXA_Close(h), 0);
+    EXPECT_EQ(ReadFile(dir.file("rle.psd")), (std::vector<uint8_t>{0xEE, 0xEE, 9, 0}));
+}
+
+TEST(RunWords, DecodingCases) {
+    const struct {
+        std::vector<uint8_t> bytes;
+        int shift;
+        bool wide;
+        int width;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {{0x05, 0x03, 0x07, 0x0B}, 8, false, 16, {5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}},
+        {{0xFF, 0x00}, 8, false, 1, {0x7F}},  // bit shift-1 is not part of the value
+        {{0x01, 0x00, 0x02}, 17, true, 1, {2}},
+        {{0x01, 0x00, 0x02}, 18, false, 1, {65538}},
+        {{0x01, 0x00, 0x02, 0x00}, 17, false, 2, {1, 2}},  // shift 17 without the flag: words
+        {{0x02, 0x03}, 8, false, 2, {2, 2}},               // run cut at the width
+    };
+    for (const auto& c : cases) {
+        std::vector<uint16_t> words((c.bytes.size() + 1) / 2);
+        std::memcpy(words.data(), c.bytes.data(), c.bytes.size());
+        std::vector<int32_t> out(static_cast<size_t>(c.width));
+        ASSERT_TRUE(oxa::ExpandRunRow(words.data(), c.shift, c.wide, c.width, out.data()));
+        EXPECT_EQ(out, c.expected) << c.shift;
+    }
+    int32_t out[1];
+    const uint16_t w = 0;
+    EXPECT_FALSE(oxa::ExpandRunRow(&w, 0, false, 1, out));
+    EXPECT_FALSE(oxa::ExpandRunRow(&w, 33, false, 1, out));
+}

@@ -24,7 +24,7 @@ struct ServiceContext {
     std::string spool;      // "<base>/spool"
     std::string gamut;      // "<base>/gamut"
     std::string printd;     // "<base>/qz-printd"
-    uint32_t (*clock)() = nullptr;       // seconds since 1970 for job names
+    uint32_t (*clock)() = nullptr;         // seconds since 1970 for job names
     std::atomic<uint32_t> job_counter{0};  // taken and increased in one step
     SessionTracker sessions;
 };

@@ -29,7 +29,9 @@ Fd::~Fd() {
     if (fd_ >= 0) close(fd_);
 }
 
-std::string FieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+std::string FieldText(const char* field, size_t width) {
+    return std::string(field, strnlen(field, width));
+}
 
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -136,8 +138,8 @@ bool RemoveFileBeneath(int base_fd, const std::string& relative) {
     const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
     if (leaf.empty() || leaf == "." || leaf == "..") return false;
     // Links inside are followed, but the kernel keeps the walk beneath the base.
-    const int dir = OpenAt2(base_fd, parent, O_PATH | O_DIRECTORY,
-                            RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    const int dir =
+        OpenAt2(base_fd, parent, O_PATH | O_DIRECTORY, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
     if (dir < 0) return false;
     const bool removed = unlinkat(dir, leaf.c_str(), 0) == 0;
     close(dir);

@@ -44,9 +44,13 @@ std::string GamutPath(const std::string& device, const std::string& name) {
 
 }  // namespace
 
-SessionStep cmd_printer_list(Connection* c) { return SendList(c, ".qz-prnlist801"); }
+SessionStep cmd_printer_list(Connection* c) {
+    return SendList(c, ".qz-prnlist801");
+}
 
-SessionStep cmd_scanner_list(Connection* c) { return SendList(c, ".qz-scnlist"); }
+SessionStep cmd_scanner_list(Connection* c) {
+    return SendList(c, ".qz-scnlist");
+}
 
 SessionStep cmd_gamut_file(Connection* c) {
     char device_field[GAMUT_DEVICE_FIELD], name_field[GAMUT_NAME_FIELD];
@@ -130,17 +134,29 @@ SessionStep cmd_scand(Connection* c) {
 
 SessionStep HandleRequest(Connection* c, int opcode) {
     switch (opcode) {
-        case OP_SPOOL_CONTENTS: return cmd_spool_contents(c);
-        case OP_PRINTER_LIST: return cmd_printer_list(c);
-        case OP_SUBMIT_JOB: return cmd_submit_job(c);
-        case OP_GAMUT_FILE: return cmd_gamut_file(c);
-        case OP_NEW_JOB_ID: return cmd_new_job_id(c);
-        case OP_DELETE_JOB: return cmd_delete_job(c);
-        case OP_DELETE_FILE: return cmd_delete_file(c);
-        case OP_PRINTD_HANDOVER: return cmd_printd_handover(c);
-        case OP_SCAND: return cmd_scand(c);
-        case OP_SCANNER_LIST: return cmd_scanner_list(c);
-        case OP_GAMUT_LIST: return cmd_gamut_list(c);
-        default: return SessionStep::Continue;
+        case OP_SPOOL_CONTENTS:
+            return cmd_spool_contents(c);
+        case OP_PRINTER_LIST:
+            return cmd_printer_list(c);
+        case OP_SUBMIT_JOB:
+            return cmd_submit_job(c);
+        case OP_GAMUT_FILE:
+            return cmd_gamut_file(c);
+        case OP_NEW_JOB_ID:
+            return cmd_new_job_id(c);
+        case OP_DELETE_JOB:
+            return cmd_delete_job(c);
+        case OP_DELETE_FILE:
+            return cmd_delete_file(c);
+        case OP_PRINTD_HANDOVER:
+            return cmd_printd_handover(c);
+        case OP_SCAND:
+            return cmd_scand(c);
+        case OP_SCANNER_LIST:
+            return cmd_scanner_list(c);
+        case OP_GAMUT_LIST:
+            return cmd_gamut_list(c);
+        default:
+            return SessionStep::Continue;
     }
 }

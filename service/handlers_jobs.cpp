@@ -86,10 +86,10 @@ SessionStep cmd_submit_job(Connection* c) {
     // The job is written beside its final name and takes it only when complete.
     char temp[64];
     snprintf(temp, sizeof temp, ".%.15s.%u.part", name.c_str(), g_temp_sequence.fetch_add(1));
-    const Fd out(spool.get() >= 0 ? openat(spool.get(), temp,
-                                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                           0664)
-                                  : -1);
+    const Fd out(
+        spool.get() >= 0
+            ? openat(spool.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664)
+            : -1);
     bool whole = false;
     if (!ReceiveJobData(c, n, out.get(), &whole)) {
         if (out.get() >= 0) unlinkat(spool.get(), temp, 0);

@@ -40,7 +40,8 @@ int Listen(const std::string& address, int port) {
     if (sock < 0) return -1;
     const int on = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // a restart binds at once
-    if (bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(sock, kBacklog) != 0) {
+    if (bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        listen(sock, kBacklog) != 0) {
         close(sock);
         return -1;
     }
@@ -48,7 +49,9 @@ int Listen(const std::string& address, int port) {
 }
 
 // Ends the calling connection thread.
-[[noreturn]] void leave_thread() { Sys_EndThread(); }
+[[noreturn]] void leave_thread() {
+    Sys_EndThread();
+}
 
 void connection_thread(void* arg) {
     auto* c = static_cast<Connection*>(arg);

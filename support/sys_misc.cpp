@@ -16,7 +16,9 @@
 
 namespace {
 
-uint32_t ClockSeconds() { return static_cast<uint32_t>(time(nullptr)); }
+uint32_t ClockSeconds() {
+    return static_cast<uint32_t>(time(nullptr));
+}
 
 uint32_t LibraryRandom() {
     thread_local std::minstd_rand generator{std::random_device{}()};
@@ -92,10 +94,15 @@ int Sys_ConsolePrintf(const char* format, ...) {
     const int n = vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (n < 0) return -1;
-    const size_t length = static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1;
+    const size_t length =
+        static_cast<size_t>(n) < sizeof text ? static_cast<size_t>(n) : sizeof text - 1;
     return static_cast<int>(write(fd, text, length));
 }
 
-int Sys_StubReturnUnset() { return 0; }
-int Sys_StubReturnZero() { return 0; }
+int Sys_StubReturnUnset() {
+    return 0;
+}
+int Sys_StubReturnZero() {
+    return 0;
+}
 void Sys_StubVoid() {}

@@ -31,7 +31,8 @@ void ReapInBackground(pid_t pid) {
         }
     };
     void* arg = reinterpret_cast<void*>(static_cast<intptr_t>(pid));
-    if (Sys_StartThread(reap, arg) < 0) reap(arg);  // no thread: wait here rather than leave a zombie
+    if (Sys_StartThread(reap, arg) < 0)
+        reap(arg);  // no thread: wait here rather than leave a zombie
 }
 
 void CloseIfOpen(int fd) {
@@ -50,7 +51,8 @@ intptr_t Sys_SpawnProgram(const char* path, const char* const* argv, int stdin_f
     // Whatever this process holds open, the child sees only its standard streams.
     ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     pid_t pid = -1;
-    if (ok && posix_spawn(&pid, path, &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    if (ok &&
+        posix_spawn(&pid, path, &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return ok ? pid : -1;
@@ -96,7 +98,8 @@ Sys_Child* Sys_OpenChild(const char* path, ...) {
     const intptr_t pid = Sys_SpawnProgram(path, argv.data(), in_pipe[0], out_pipe[1]);
     close(in_pipe[0]);
     close(out_pipe[1]);
-    auto* child = pid > 0 ? new (std::nothrow) Sys_Child{out_pipe[0], in_pipe[1], static_cast<int>(pid)}
+    auto* child = pid > 0 ? new (std::nothrow)
+                                Sys_Child{out_pipe[0], in_pipe[1], static_cast<int>(pid)}
                           : nullptr;
     if (!child) {
         close(out_pipe[0]);

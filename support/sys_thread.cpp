@@ -44,7 +44,9 @@ intptr_t Sys_StartThread(void (*routine)(void*), void* arg) {
     return static_cast<intptr_t>(thread & INTPTR_MAX);
 }
 
-void Sys_EndThread() { pthread_exit(nullptr); }
+void Sys_EndThread() {
+    pthread_exit(nullptr);
+}
 
 void Sys_Sleep(unsigned milliseconds) {
     if (milliseconds == 0) return;

@@ -21,8 +21,8 @@ char* g_argv[XW_MAX_ARGS];
 int XwSplitCommandLine(const char* command_line, char* buffer, size_t buffer_size, char** argv,
                        int slots) {
     if (!buffer || buffer_size == 0 || !argv || slots < 2) return 0;
-    const int formatted = snprintf(buffer, buffer_size, "%s %s", kProgramName,
-                                   command_line ? command_line : "");
+    const int formatted =
+        snprintf(buffer, buffer_size, "%s %s", kProgramName, command_line ? command_line : "");
     const size_t n = formatted < 0 ? 0 : std::min(static_cast<size_t>(formatted), buffer_size - 1);
     int count = 0;
     argv[count++] = buffer;
@@ -58,8 +58,8 @@ int XwArgsFromProcess(int process_argc, char** process_argv, char** argv, int sl
 
 void WinMain(void* instance, void* /*previous*/, const char* command_line, int /*show*/) {
     XwInstance = instance;
-    const int argc =
-        XwSplitCommandLine(command_line, g_command_line, sizeof g_command_line, g_argv, XW_MAX_ARGS);
+    const int argc = XwSplitCommandLine(command_line, g_command_line, sizeof g_command_line, g_argv,
+                                        XW_MAX_ARGS);
     // Files are binary on this platform already: no translation mode to set.
     exit(XwMain(argc, g_argv));
 }

@@ -26,7 +26,7 @@ constexpr int ERR_SERVICE_EXISTS = 1073;
 // The error number of the calling thread's last failed call.
 int LastError();
 
-std::string UnitDirectory();  // default "/etc/systemd/system"
+std::string UnitDirectory();     // default "/etc/systemd/system"
 std::string SystemctlProgram();  // default "systemctl", looked up on PATH
 
 struct Manager;

@@ -35,7 +35,9 @@ std::string Setting(const char* variable, const char* fallback) {
     return value && *value ? value : fallback;
 }
 
-std::string UnitPath(const Service* s) { return s->unit_dir + "/" + s->unit; }
+std::string UnitPath(const Service* s) {
+    return s->unit_dir + "/" + s->unit;
+}
 
 // Runs systemctl with the arguments and waits; true when it exits with 0.
 bool Systemctl(std::initializer_list<std::string> arguments) {
@@ -90,11 +92,17 @@ bool detail::Fail(int error) {
     return false;
 }
 
-int LastError() { return t_error; }
+int LastError() {
+    return t_error;
+}
 
-std::string UnitDirectory() { return Setting("KEX_SVCCTL_UNIT_DIR", "/etc/systemd/system"); }
+std::string UnitDirectory() {
+    return Setting("KEX_SVCCTL_UNIT_DIR", "/etc/systemd/system");
+}
 
-std::string SystemctlProgram() { return Setting("KEX_SVCCTL_SYSTEMCTL", "systemctl"); }
+std::string SystemctlProgram() {
+    return Setting("KEX_SVCCTL_SYSTEMCTL", "systemctl");
+}
 
 Manager* OpenManager() {
     const std::string dir = UnitDirectory();
@@ -126,12 +134,16 @@ std::string UnitText(const std::string& display_name, const std::string& program
     std::string exec = ExecWord(program);
     for (const auto& a : arguments) exec += " " + ExecWord(a);
     return "[Unit]\n"
-           "Description=" + display_name + "\n"
+           "Description=" +
+           display_name +
+           "\n"
            "After=network.target\n"
            "\n"
            "[Service]\n"
            "Type=notify\n"
-           "ExecStart=" + exec + "\n"
+           "ExecStart=" +
+           exec +
+           "\n"
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";
@@ -146,7 +158,8 @@ Service* CreateService(Manager* manager, const char* name, const char* display_n
     // A line break would end the unit's line and start another setting.
     for (const auto& word : arguments)
         if (word.find('\n') != std::string::npos) return Fail(ERR_INVALID_PARAMETER), nullptr;
-    if (program.find('\n') != std::string::npos || std::string(display_name).find('\n') != std::string::npos)
+    if (program.find('\n') != std::string::npos ||
+        std::string(display_name).find('\n') != std::string::npos)
         return Fail(ERR_INVALID_PARAMETER), nullptr;
     auto* service = new Service{manager->unit_dir, std::string(name) + ".service"};
     struct stat st;
@@ -180,8 +193,12 @@ bool DeleteService(Service* service) {
     return Systemctl({"daemon-reload"});
 }
 
-void CloseManager(Manager* manager) { delete manager; }
+void CloseManager(Manager* manager) {
+    delete manager;
+}
 
-void CloseService(Service* service) { delete service; }
+void CloseService(Service* service) {
+    delete service;
+}
 
 }  // namespace kex::svcctl

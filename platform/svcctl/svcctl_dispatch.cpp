@@ -41,7 +41,8 @@ int g_wake = -1;  // written when the service stops or its main returns
 
 void WakeLocked() {
     const uint64_t one = 1;
-    if (g_wake >= 0) [[maybe_unused]] ssize_t n = write(g_wake, &one, sizeof one);
+    if (g_wake >= 0) [[maybe_unused]]
+        ssize_t n = write(g_wake, &one, sizeof one);
 }
 
 bool Notify(const std::string& message) {
@@ -55,20 +56,24 @@ bool Notify(const std::string& message) {
     const int sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (sock < 0) return false;
     const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
-    const bool sent = sendto(sock, message.data(), message.size(), MSG_NOSIGNAL,
-                             reinterpret_cast<sockaddr*>(&sa), size) ==
-                      static_cast<ssize_t>(message.size());
+    const bool sent =
+        sendto(sock, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa),
+               size) == static_cast<ssize_t>(message.size());
     close(sock);
     return sent;
 }
 
 std::string StateMessage(State state, int exit_code) {
     switch (state) {
-        case State::StartPending: return "STATUS=starting";
-        case State::Running: return "READY=1\nSTATUS=running";
-        case State::StopPending: return "STOPPING=1\nSTATUS=stopping";
+        case State::StartPending:
+            return "STATUS=starting";
+        case State::Running:
+            return "READY=1\nSTATUS=running";
+        case State::StopPending:
+            return "STOPPING=1\nSTATUS=stopping";
         case State::Stopped:
-            return exit_code ? "STATUS=stopped\nERRNO=" + std::to_string(exit_code) : "STATUS=stopped";
+            return exit_code ? "STATUS=stopped\nERRNO=" + std::to_string(exit_code)
+                             : "STATUS=stopped";
     }
     return "";
 }

@@ -37,7 +37,9 @@ bool Eventually(F done) {
     return done();
 }
 
-bool ProcessGone(int pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+bool ProcessGone(int pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 TEST(SysChild, ArgumentsArriveAsTheyAre) {
     Sys_Child* child = Sys_OpenChild("/bin/sh", "-c", kEchoArgs, "sh", "-l", "a text with blanks",
@@ -51,8 +53,11 @@ TEST(SysChild, SeesOnlyTheStandardDescriptors) {
     // A descriptor of ours without close-on-exec must still stay behind.
     const int leaked = dup(STDERR_FILENO);
     ASSERT_GE(leaked, 3);
+    // stat opens nothing, so the test itself adds no descriptor.
     Sys_Child* child = Sys_OpenChild(
-        "/bin/sh", "-c", "for f in /proc/$$/fd/*; do printf '%s ' \"${f##*/}\"; done", nullptr);
+        "/bin/sh", "-c",
+        "n=0; while [ $n -le 64 ]; do [ -e /proc/$$/fd/$n ] && printf '%s ' $n; n=$((n+1)); done",
+        nullptr);
     close(leaked);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(ReadAll(child), "0 1 2 ");
@@ -85,10 +90,10 @@ TEST(SysChild, MissingProgramGivesNone) {
 TEST(SysRunProgram, ArgumentWithBlankArrivesWholeAndChildIsReaped) {
     TempDir dir;
     const std::string out = dir.file("args.txt");
-    const std::string script = std::string(kEchoArgs) + " > '" + out + ".part' && mv '" + out +
-                               ".part' '" + out + "'";
-    const intptr_t pid = Sys_RunProgram("/bin/sh", "-c", script.c_str(), "sh", "-l",
-                                        "name with blank", nullptr);
+    const std::string script =
+        std::string(kEchoArgs) + " > '" + out + ".part' && mv '" + out + ".part' '" + out + "'";
+    const intptr_t pid =
+        Sys_RunProgram("/bin/sh", "-c", script.c_str(), "sh", "-l", "name with blank", nullptr);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(Eventually([&] { return kex::testing::FileExists(out); }));
     const auto bytes = kex::testing::ReadFile(out);
@@ -107,8 +112,8 @@ TEST(SysSpawnProgram, WaitGivesTheExitStatus) {
 
 TEST(SysThread, RunsTheRoutineWithItsArgument) {
     std::atomic<int> value{0};
-    ASSERT_GE(Sys_StartThread([](void* p) { static_cast<std::atomic<int>*>(p)->store(42); }, &value),
-              0);
+    ASSERT_GE(
+        Sys_StartThread([](void* p) { static_cast<std::atomic<int>*>(p)->store(42); }, &value), 0);
     EXPECT_TRUE(Eventually([&] { return value.load() == 42; }));
 }
 
@@ -132,9 +137,13 @@ TEST(SysSleep, ZeroReturnsAtOnceAndOthersWait) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(20));
 }
 
-uint32_t FixedSeconds() { return 0x5F; }
+uint32_t FixedSeconds() {
+    return 0x5F;
+}
 std::atomic<uint32_t> g_next_random{0xA0};
-uint32_t CountingRandom() { return g_next_random++; }
+uint32_t CountingRandom() {
+    return g_next_random++;
+}
 
 TEST(SysTempName, HiddenInHomeAndNeverAnExistingFile) {
     TempDir home;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -28,10 +30,12 @@ void UsePort(int port) {
 }
 
 // One connection on loopback that follows a script: for each step, read so
-// many bytes of request, then send the reply bytes; then close.
+// many bytes of request, then send the reply bytes; then close. A step of
+// kHold bytes reads nothing more until the server is destroyed.
 class ScriptedServer {
 public:
     using Step = std::pair<size_t, std::string>;
+    static constexpr size_t kHold = SIZE_MAX;
     explicit ScriptedServer(std::vector<Step> steps, char ack = '\x01') {
         listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
@@ -50,6 +54,8 @@ public:
             char marker[4];
             if (recv(sock, marker, 4, MSG_WAITALL) == 4 && send(sock, &ack, 1, MSG_NOSIGNAL) == 1) {
                 for (const auto& [request, reply] : steps) {
+                    while (request == kHold && !stop_) usleep(10000);
+                    if (request == kHold) break;
                     std::string in(request, '\0');
                     if (request > 0 &&
                         recv(sock, in.data(), request, MSG_WAITALL) != ssize_t(request))
@@ -62,6 +68,7 @@ public:
         });
     }
     ~ScriptedServer() {
+        stop_ = true;
         shutdown(listener_, SHUT_RDWR);
         thread_.join();
         close(listener_);
@@ -79,6 +86,7 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::string requests_;
+    std::atomic<bool> stop_{false};
 };
 
 uint32_t FixedClock() {
@@ -261,7 +269,7 @@ TEST(ScriptedPeer, ReplyCutShortFailsTheCall) {
 }
 
 TEST(ScriptedPeer, ReconnectLeavesASocketThatCannotBeWritten) {
-    ScriptedServer fake({{1 << 30, ""}});  // reads nothing back for a long time
+    ScriptedServer fake({{ScriptedServer::kHold, ""}});
     int s = svc_connect_port("127.0.0.1", fake.port());
     ASSERT_GE(s, 0);
     const int small = 4096;

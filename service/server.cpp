@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -180,6 +181,9 @@ int CorvendServer::Run() {
 void CorvendServer::Accept(int listener) {
     const int sock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (sock >= 0) {
+        // Replies go out in pieces (a head, then the data): send each at once.
+        const int on = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         StartConnection(sock);
         return;
     }

@@ -36,6 +36,7 @@ public:
     bool Open();
     // The port of the first listener.
     int Port() const;
+    size_t Listeners() const { return listeners_.size(); }
     // Accepts connections until Stop or a failure of the wait; then closes
     // the listeners. Returns 0.
     int Run();

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -70,6 +71,9 @@ int svc_connect_port(const char* host, int port) {
     if (!Resolve(host, &sa.sin_addr)) return -1;
     const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sock < 0) return -3;
+    // Requests go out in several small sends; waiting to merge them would stall each one.
+    const int on = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     int rc;
     do {
         rc = connect(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa);

@@ -40,8 +40,12 @@ size_t CountEntries(const char* dir) {
     return n;
 }
 // Without the descriptor that the count itself opens.
-size_t OpenDescriptors() { return CountEntries("/proc/self/fd") - 1; }
-size_t Threads() { return CountEntries("/proc/self/task"); }
+size_t OpenDescriptors() {
+    return CountEntries("/proc/self/fd") - 1;
+}
+size_t Threads() {
+    return CountEntries("/proc/self/task");
+}
 
 struct Totals {
     std::atomic<uint64_t> requests{0};
@@ -74,7 +78,8 @@ void RunClient(int port, int cycles, Clock::time_point deadline, const std::stri
         {
             std::lock_guard<std::mutex> hold(totals->lock);
             if (!totals->job_names.insert(std::string(name, 15)).second)
-                totals->errors.push_back("job name twice: " + std::string(name, 15)), ++totals->wrong;
+                totals->errors.push_back("job name twice: " + std::string(name, 15)),
+                    ++totals->wrong;
         }
         if (svc_submit_job(s, name, job_data.data(), kJobBytes) != 1) totals->Wrong("submit");
 
@@ -108,12 +113,17 @@ int main(int argc, char** argv) {
     bool daemon = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--clients" && i + 1 < argc) clients = std::clamp(atoi(argv[++i]), 1, 1024);
-        else if (a == "--cycles" && i + 1 < argc) cycles = std::clamp(atoi(argv[++i]), 1, 100000);
-        else if (a == "--seconds" && i + 1 < argc) seconds = std::clamp(atof(argv[++i]), 0.1, 600.0);
-        else if (a == "--no-daemon") daemon = false;
+        if (a == "--clients" && i + 1 < argc)
+            clients = std::clamp(atoi(argv[++i]), 1, 1024);
+        else if (a == "--cycles" && i + 1 < argc)
+            cycles = std::clamp(atoi(argv[++i]), 1, 100000);
+        else if (a == "--seconds" && i + 1 < argc)
+            seconds = std::clamp(atof(argv[++i]), 0.1, 600.0);
+        else if (a == "--no-daemon")
+            daemon = false;
         else {
-            fprintf(stderr, "usage: %s [--clients N] [--cycles N] [--seconds S] [--no-daemon]\n", argv[0]);
+            fprintf(stderr, "usage: %s [--clients N] [--cycles N] [--seconds S] [--no-daemon]\n",
+                    argv[0]);
             return 2;
         }
     }

@@ -321,6 +321,34 @@ TEST(GamutFile, LargeFileArrivesWhole) {
     EXPECT_EQ(peer.Recv(8 + data.size()), U32(77, true) + U32(30000, true) + data);
 }
 
+TEST(Listeners, AtMostFiveInTheGivenOrder) {
+    TempDir base;
+    ServerOptions options;
+    options.base = base.path();
+    options.port = 0;
+    for (int i = 1; i <= 7; ++i) options.addresses.push_back("127.0.0." + std::to_string(i));
+    options.addresses.insert(options.addresses.begin() + 1, "not an address");
+    CorvendServer server(options);
+    ASSERT_TRUE(server.Open());
+    EXPECT_EQ(server.Listeners(), 5u);
+}
+
+TEST(Listeners, HostAddressesBeginWithLoopbackWithoutRepeats) {
+    const std::vector<std::string> addresses = HostAddresses();
+    ASSERT_FALSE(addresses.empty());
+    EXPECT_EQ(addresses[0].rfind("127.", 0), 0u) << addresses[0];
+    EXPECT_EQ(std::set<std::string>(addresses.begin(), addresses.end()).size(), addresses.size());
+}
+
+TEST(Listeners, BaseDirectoryThatCannotBeUsed) {
+    ServerOptions options;
+    options.port = 0;
+    options.addresses = {"127.0.0.1"};
+    EXPECT_FALSE(CorvendServer(options).Open());
+    options.base = "/nonexistent/base";
+    EXPECT_FALSE(CorvendServer(options).Open());
+}
+
 TEST(ScandArguments, SecondTextIsCutAtBlanksFollowedByMore) {
     using V = std::vector<std::string>;
     EXPECT_EQ(ScandArguments("a", "b"), (V{"qz-scand", "a", "b"}));

@@ -66,14 +66,14 @@ std::string SourceDir() {
     return d ? d : ".";
 }
 
-int Run(const std::string& command) {
+int RunCommand(const std::string& command) {
     int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
 bool HaveProgram(const std::string& name) {
-    return Run("command -v " + name + " >/dev/null 2>&1") == 0;
+    return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
 }  // namespace kex::testing

@@ -22,75 +22,75 @@ namespace {
 
 constexpr const char* kServiceName = "Corvend";
 
-void Print(const char* format, int error) {
-    printf(format, error);
-    fflush(stdout);
-}
-
 std::string OwnPath() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-// Every step runs, whether the one before it succeeded or not; the result is
-// the error number of the last step that failed.
-int StopSwitch() {
+// The steps of a switch on the service manager of this machine. Every step
+// runs, whether the one before it succeeded or not; the result is the error
+// number of the last step that failed. The handles close in reverse order.
+class Steps {
+public:
+    Steps() : manager(svc::OpenManager()) {
+        if (!manager) Failed("Cannot open Control Manager Database on local machine (%d)");
+    }
+    ~Steps() {
+        svc::CloseService(service);
+        svc::CloseManager(manager);
+    }
+    Steps(const Steps&) = delete;
+    Steps& operator=(const Steps&) = delete;
+
+    // Notes and prints the failure of the step just taken.
+    void Failed(const char* format) {
+        error = svc::LastError();
+        printf(format, error);
+        fflush(stdout);
+    }
+
+    svc::Manager* const manager;
+    svc::Service* service = nullptr;
     int error = 0;
-    svc::Manager* manager = svc::OpenManager();
-    if (!manager)
-        Print("Cannot open Control Manager Database on local machine (%d)",
-              error = svc::LastError());
-    svc::Service* service = svc::OpenService(manager, kServiceName);
-    if (!service)
-        Print("Cannot open the service Corvend to stop it (error %d)", error = svc::LastError());
-    if (!svc::StopService(service))
-        Print("Cannot STOP the service Corvend (error %d)", error = svc::LastError());
-    svc::CloseService(service);
-    svc::CloseManager(manager);
-    return error;
+};
+
+int StopSwitch() {
+    Steps steps;
+    steps.service = svc::OpenService(steps.manager, kServiceName);
+    if (!steps.service) steps.Failed("Cannot open the service Corvend to stop it (error %d)");
+    if (!svc::StopService(steps.service))
+        steps.Failed("Cannot STOP the service Corvend (error %d)");
+    return steps.error;
 }
 
 int CreateSwitch() {
-    int error = 0;
-    svc::Manager* manager = svc::OpenManager();
-    if (!manager)
-        Print("Cannot open Control Manager Database on local machine (%d)",
-              error = svc::LastError());
-    const std::string program = OwnPath();
+    Steps steps;
     // An existing service starts with the configuration it has.
-    svc::Service* service = svc::OpenService(manager, kServiceName);
-    if (!service) {
-        service = svc::CreateService(manager, kServiceName, kServiceName, program, {"-s"});
-        if (!service)
-            Print("Cannot create the service Corvend (error %d)", error = svc::LastError());
+    steps.service = svc::OpenService(steps.manager, kServiceName);
+    if (!steps.service) {
+        steps.service =
+            svc::CreateService(steps.manager, kServiceName, kServiceName, OwnPath(), {"-s"});
+        if (!steps.service) steps.Failed("Cannot create the service Corvend (error %d)");
     }
-    if (service && !svc::StartService(service))
-        Print("Cannot START the service Corvend (error %d)", error = svc::LastError());
-    svc::CloseService(service);
-    svc::CloseManager(manager);
-    return error;
+    if (steps.service && !svc::StartService(steps.service))
+        steps.Failed("Cannot START the service Corvend (error %d)");
+    return steps.error;
 }
 
 int DeleteSwitch() {
-    int error = 0;
-    svc::Manager* manager = svc::OpenManager();
-    if (!manager)
-        Print("Cannot open Control Manager Database on local machine (%d)",
-              error = svc::LastError());
-    svc::Service* service = svc::OpenService(manager, kServiceName);
-    if (!service)
-        Print("Cannot open the Control Manager Database to delete the service Corvend (error %d)",
-              error = svc::LastError());
-    if (!svc::DeleteService(service)) {
+    Steps steps;
+    steps.service = svc::OpenService(steps.manager, kServiceName);
+    if (!steps.service)
+        steps.Failed(
+            "Cannot open the Control Manager Database to delete the service Corvend (error %d)");
+    if (!svc::DeleteService(steps.service)) {
         if (svc::LastError() == svc::ERR_SERVICE_DOES_NOT_EXIST)
-            error = 0;
+            steps.error = 0;
         else
-            Print("Cannot delete the service Corvend (error %d)", error = svc::LastError());
+            steps.Failed("Cannot delete the service Corvend (error %d)");
     }
-    svc::CloseService(service);
-    svc::CloseManager(manager);
-    return error;
+    return steps.error;
 }
 
 int RunForeground() {

@@ -2,6 +2,7 @@
 // that speaks the protocol byte by byte in either byte order.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,16 @@
 #include "testing/temp_dir.h"
 
 namespace corvend_test {
+
+// Waits, five seconds at most, until `done()` holds; its last answer.
+template <class F>
+bool Eventually(F done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
 
 // A u32 in the given order.
 std::string U32(uint32_t value, bool big_endian);

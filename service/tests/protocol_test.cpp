@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "service/tests/peer.h"
 
 namespace {
@@ -21,7 +23,7 @@ protected:
         WriteFileAt(server_.path("spool/b.spl"), "BB");
         WriteFileAt(server_.path("spool/c.txt"), "not a job");
         WriteFileAt(server_.path(".qz-prnlist801"), "\x07printers");
-        kex::testing::Run("mkdir -p " + server_.path("gamut/dev1"));
+        std::filesystem::create_directories(server_.path("gamut/dev1"));
         WriteFileAt(server_.path("gamut/dev1/g1.gamut"), "GAMUT", 0x11223344);
         WriteFileAt(server_.path("gamut/dev1/old.cfg"), "12345678", 1000);
         WriteFileAt(server_.path("gamut/dev1/g1.cfg"), "123", 2000);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
@@ -21,15 +22,6 @@ using namespace corvend_test;
 using kex::testing::FileExists;
 using kex::testing::ListNames;
 using kex::testing::TempDir;
-
-template <class F>
-bool Eventually(F done) {
-    for (int i = 0; i < 500; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 std::string DeleteFile(RawPeer& peer, const std::string& path) {
     EXPECT_TRUE(peer.Send(Header(OP_DELETE_FILE) + Field(path, 512)));
@@ -287,7 +279,7 @@ TEST(GamutFile, EmptyLinkedAndRefusedNames) {
     LoopbackServer server;
     TempDir outside;
     WriteFileAt(outside.file("x.gamut"), "outside");
-    kex::testing::Run("mkdir -p " + server.path("gamut/dev"));
+    std::filesystem::create_directories(server.path("gamut/dev"));
     WriteFileAt(server.path("gamut/dev/empty.gamut"), "", 4242);
     symlink(outside.file("x.gamut").c_str(), server.path("gamut/dev/link.gamut").c_str());
     symlink(outside.path().c_str(), server.path("gamut/outdev").c_str());
@@ -311,7 +303,7 @@ TEST(GamutFile, EmptyLinkedAndRefusedNames) {
 
 TEST(GamutFile, LargeFileArrivesWhole) {
     LoopbackServer server;
-    kex::testing::Run("mkdir -p " + server.path("gamut/dev"));
+    std::filesystem::create_directories(server.path("gamut/dev"));
     std::string data;
     for (int i = 0; i < 30000; ++i) data += static_cast<char>(i * 7);
     WriteFileAt(server.path("gamut/dev/big.gamut"), data, 77);

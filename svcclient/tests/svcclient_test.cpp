@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -128,7 +129,7 @@ TEST_F(AgainstServer, EveryCall) {
     EXPECT_EQ(svc_scanner_list(s, &first, buffer, sizeof buffer), 0);
     EXPECT_EQ(first, 0);
 
-    kex::testing::Run("mkdir -p " + server_.path("gamut/dev"));
+    std::filesystem::create_directories(server_.path("gamut/dev"));
     WriteFileAt(server_.path("gamut/dev/a.cfg"), "cfg", 10);
     WriteFileAt(server_.path("gamut/dev/a.gamut"), std::string(20000, 'g'), 123456);
     unsigned char records[96];

@@ -56,17 +56,7 @@ int Listen(const std::string& address, int port) {
 
 void connection_thread(void* arg) {
     auto* c = static_cast<Connection*>(arg);
-    uint32_t marker = 0;
-    if (sock_recv_all(c->sock, &marker, 4) == 4) {
-        c->marker = marker;
-        const uint8_t ack = CORVEND_ACK;
-        sock_send_all(c->sock, &ack, 1);
-        for (;;) {
-            const int opcode = read_request_header(c->sock);
-            if (opcode <= OP_END) break;
-            if (HandleRequest(c, opcode) != SessionStep::Continue) break;
-        }
-    }
+    ServeSession(c);
     CloseConnectionSocket(c);
     SessionTracker& sessions = c->context->sessions;
     {
@@ -85,6 +75,35 @@ std::string Absolute(const std::string& path) {
 }
 
 }  // namespace
+
+bool PrepareContext(const std::string& base, ServiceContext* context) {
+    if (base.empty() || context->base_fd >= 0) return false;
+    context->base = NormalizePath(Absolute(base));
+    char real[PATH_MAX];
+    context->base_real = realpath(context->base.c_str(), real) ? real : context->base;
+    context->spool = context->base + "/spool";
+    context->gamut = context->base + "/gamut";
+    context->printd = context->base + "/qz-printd";
+    context->base_fd = open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (context->base_fd < 0) return false;
+    // Modes filtered by the umask, and never writable by everyone.
+    mkdirat(context->base_fd, "spool", 0775);
+    mkdirat(context->base_fd, "gamut", 0775);
+    return true;
+}
+
+void ServeSession(Connection* c) {
+    uint32_t marker = 0;
+    if (sock_recv_all(c->sock, &marker, 4) != 4) return;
+    c->marker = marker;
+    const uint8_t ack = CORVEND_ACK;
+    sock_send_all(c->sock, &ack, 1);
+    for (;;) {
+        const int opcode = read_request_header(c->sock);
+        if (opcode <= OP_END) break;
+        if (HandleRequest(c, opcode) != SessionStep::Continue) break;
+    }
+}
 
 void CloseConnectionSocket(Connection* c) {
     std::lock_guard<std::mutex> hold(c->context->sessions.lock);
@@ -128,19 +147,8 @@ CorvendServer::~CorvendServer() {
 }
 
 bool CorvendServer::Open() {
-    if (options_.base.empty()) return false;
-    context_.base = NormalizePath(Absolute(options_.base));
-    char real[PATH_MAX];
-    context_.base_real = realpath(context_.base.c_str(), real) ? real : context_.base;
-    context_.spool = context_.base + "/spool";
-    context_.gamut = context_.base + "/gamut";
-    context_.printd = context_.base + "/qz-printd";
     context_.clock = options_.clock;
-    context_.base_fd = open(context_.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (context_.base_fd < 0) return false;
-    // Modes filtered by the umask, and never writable by everyone.
-    mkdirat(context_.base_fd, "spool", 0775);
-    mkdirat(context_.base_fd, "gamut", 0775);
+    if (!PrepareContext(options_.base, &context_)) return false;
 
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0) return false;

@@ -47,7 +47,7 @@ TEST_P(Golden, EveryRequestAndReply) {
     EXPECT_EQ(peer.Recv(9), U(5) + "AAABB");
 
     ASSERT_TRUE(peer.Send(Header(OP_PRINTER_LIST)));
-    EXPECT_EQ(peer.Recv(13), "\x07" + U(8) + "printers");
+    EXPECT_EQ(peer.Recv(13), std::string(1, 0x07) + U(8) + "printers");
 
     ASSERT_TRUE(peer.Send(Header(OP_SCANNER_LIST)));  // no list file
     EXPECT_EQ(peer.Recv(1), std::string(1, '\0'));

@@ -82,7 +82,9 @@ TEST(DeleteFile, StaysInsideTheBaseDirectory) {
     ASSERT_TRUE(peer.Open(false));
     for (const auto& c : cases) {
         EXPECT_EQ(DeleteFile(peer, c.path), std::string(1, c.removed ? '\x01' : '\0')) << c.path;
-        if (!c.gone.empty()) EXPECT_FALSE(FileExists(c.gone)) << c.path;
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(FileExists(c.gone)) << c.path;
+        }
     }
     EXPECT_EQ(ReadText(outside.file("secret")), "secret");
     EXPECT_EQ(ReadText(sibling + "/f"), "sibling");

@@ -212,10 +212,10 @@ TEST(ScriptedPeer, RefusalAndMissingService) {
 TEST(ScriptedPeer, OversizeRepliesAreDrainedNeverWrittenPastTheBuffer) {
     const std::string job_name = std::string("123456789012345") + '\0';
     ScriptedServer fake({
-        {4, U32(100, false) + std::string(100, 's')},         // spool
-        {4, "\x09" + U32(50, false) + std::string(50, 'p')},  // printer list
-        {4 + 80, U32(3, false) + std::string(3 * 48, 'r')},   // gamut list
-        {4, job_name},                                        // still in step
+        {4, U32(100, false) + std::string(100, 's')},                       // spool
+        {4, std::string(1, 0x09) + U32(50, false) + std::string(50, 'p')},  // printer list
+        {4 + 80, U32(3, false) + std::string(3 * 48, 'r')},                 // gamut list
+        {4, job_name},                                                      // still in step
     });
     const int s = svc_connect_port("127.0.0.1", fake.port());
     ASSERT_GE(s, 0);

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -44,10 +46,11 @@ protected:
         WriteFileAt(work_.file("machine.reg"), "");
         env_ = {"KEX_REGISTRY_KEX=" + work_.file("registry.kex"),
                 "KEX_REGISTRY_MACHINE=" + work_.file("machine.reg"),
-                "KEX_REGISTRY_USER=" + work_.file("user.reg"),
-                "KEX_CORVEND_LISTEN=127.0.0.1",
+                "KEX_REGISTRY_USER=" + work_.file("user.reg"), "KEX_CORVEND_LISTEN=127.0.0.1",
                 std::string(CORVEND_PORT_VARIABLE) + "=" + std::to_string(port_),
-                "PATH=/usr/bin:/bin"};
+                "PATH=/usr/bin:/bin",
+                // Whatever runs, it never reaches the machine's service manager.
+                "KEX_SVCCTL_UNIT_DIR=" + work_.file("units"), "KEX_SVCCTL_SYSTEMCTL=/bin/false"};
     }
     ~Program() override {
         if (pid_ > 0) {
@@ -77,8 +80,11 @@ protected:
         return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "(error)";
     }
 
-    void Start(std::vector<std::string> args) {
+    // With a prefix, the program runs through the shell: "<prefix>; exec corvend ...".
+    void Start(std::vector<std::string> args, const std::string& shell_prefix = "") {
         args.insert(args.begin(), CORVEND_PROGRAM);
+        if (!shell_prefix.empty())
+            args.insert(args.begin(), {"/bin/sh", "-c", shell_prefix + "; exec \"$0\" \"$@\""});
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -88,8 +94,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, work_.file("out.txt").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_EQ(posix_spawn(&pid_, CORVEND_PROGRAM, &actions, nullptr, argv.data(), envp.data()),
-                  0);
+        ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -167,6 +172,39 @@ TEST_F(Program, ForegroundServerServes) {
     EXPECT_TRUE(Serves());
     EXPECT_TRUE(kex::testing::FileExists(base_.file("spool")));
     EXPECT_TRUE(kex::testing::FileExists(base_.file("gamut")));
+}
+
+// CPU seconds the process has used so far.
+double CpuSeconds(pid_t pid) {
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 1; i <= 13 && rest >> field; ++i) {
+        if (i == 12) utime = std::stoull(field);
+        if (i == 13) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(Program, OutOfDescriptorsBacksOffAndRecovers) {
+    Start({}, "ulimit -n 24");
+    ASSERT_TRUE(Serves());
+    // More connections than descriptors (the server holds about six of its
+    // own); the rest wait in the backlog, which is not overrun.
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (int i = 0; i < 22; ++i) {
+        crowd.push_back(std::make_unique<RawPeer>(port_));
+        crowd.back()->Send(U32(0x01020304, false));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double before = CpuSeconds(pid_);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Spinning on the failing accept would take the whole second.
+    EXPECT_LT(CpuSeconds(pid_) - before, 0.5);
+    crowd.clear();
+    EXPECT_TRUE(Serves());
 }
 
 TEST_F(Program, ForegroundWithoutBaseDirectoryEnds) {

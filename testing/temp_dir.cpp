@@ -58,12 +58,12 @@ std::vector<std::string> ListNames(const std::string& dir) {
 
 std::string PluginDir() {
     const char* d = std::getenv("KEX_PLUGIN_DIR");
-    return d ? d : "";
+    return d && *d ? d : KEX_BUILD_PLUGIN_DIR;
 }
 
 std::string SourceDir() {
     const char* d = std::getenv("KEX_SOURCE_DIR");
-    return d ? d : ".";
+    return d && *d ? d : KEX_BUILD_SOURCE_DIR;
 }
 
 int RunCommand(const std::string& command) {

@@ -29,7 +29,7 @@ ProgressScope::ProgressScope(int range, bool resetStatus) : resetStatus_(resetSt
 
 ProgressScope::~ProgressScope() {
     CurrentUi().EndProgress();
-    if (resetStatus_) CurrentUi().SetStatusText(kIdleStatusText);
+    if (resetStatus_) ResetStatusText();
 }
 
 void ProgressScope::Step() {

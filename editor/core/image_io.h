@@ -13,9 +13,6 @@
 
 namespace tessaro::image_io {
 
-// Status text of pane 0 when nothing runs.
-inline constexpr char kIdleStatusText[] = "Welcome to KEX software!";
-
 // What to do when the host cannot open a path.
 enum class OpenFailure { Silent, ShowFileOpenError };
 

@@ -101,9 +101,7 @@ TEST(HsvConversion, AgreesWithColorsys) {
     if (!kex::testing::HaveProgram("python3")) GTEST_SKIP() << "python3 not installed";
     kex::testing::TempDir dir;
     const std::string out = dir.file("oracle.txt");
-    // The script sits beside this file.
-    std::string script = __FILE__;
-    script = script.substr(0, script.find_last_of('/') + 1) + "hsv_oracle.py";
+    const std::string script = kex::testing::SourceDir() + "/editor/core/tests/hsv_oracle.py";
     ASSERT_EQ(kex::testing::RunCommand("python3 '" + script + "' > '" + out + "'"), 0);
 
     std::ifstream in(out);

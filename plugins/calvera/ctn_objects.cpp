@@ -232,6 +232,11 @@ int64_t Palette(Ctn_File* f, const Ctn_DirEntry& e, uint8_t* out, uint64_t capac
 
 int64_t Ctn_GetObject(Ctn_File* f, int tag, void** object) {
     *object = nullptr;
+    if (f->layout == CTN_LAYOUT_V1 &&
+        (tag == CTN_TAG_BLOCK_LENGTHS || tag == CTN_TAG_ROW_OFFSETS)) {
+        errno = OXA_ERR_UNSUPPORTED;  // version 1 has no row tables
+        return -1;
+    }
     Ctn_DirEntry* e = const_cast<Ctn_DirEntry*>(f->find(tag));
     if (!e) {
         switch (tag) {
@@ -288,10 +293,6 @@ int64_t Ctn_GetObject(Ctn_File* f, int tag, void** object) {
         }
         case CTN_TAG_BLOCK_LENGTHS:
         case CTN_TAG_ROW_OFFSETS: {
-            if (f->layout == CTN_LAYOUT_V1) {
-                errno = OXA_ERR_UNSUPPORTED;
-                return -1;
-            }
             const uint64_t width = tag == CTN_TAG_BLOCK_LENGTHS ? 2 : 4;
             if (!Ctn_Fits(f, e->offset, n * e->size)) return -1;
             std::vector<uint8_t> raw(n * width);

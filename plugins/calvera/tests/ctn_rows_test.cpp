@@ -125,8 +125,7 @@ TEST(CtnRows, GoldenFilePinsTheLayout) {
     s.innerWidth = 1000, s.innerHeight = 1;
     ASSERT_EQ(WriteImage(path, s, Pattern(1030, 2, 5)), 0);
     const std::vector<uint8_t> bytes = ReadFile(path);
-    const std::string golden =
-        kex::testing::SourceDir() + "/plugins/calvera/tests/data/golden.dorvik";
+    const std::string golden = CTN_TEST_DATA "/golden.dorvik";
     if (std::getenv("KEX_WRITE_GOLDEN")) WriteFile(golden, bytes);
     EXPECT_EQ(bytes, ReadFile(golden));
 

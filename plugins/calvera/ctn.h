@@ -166,6 +166,7 @@ int Ctn_ChooseValueWidth(int64_t paletteCount);
 int Ctn_Version(const Ctn_File* file);
 int Ctn_ValueWidth(const Ctn_File* file);
 bool Ctn_IsSwapped(const Ctn_File* file);
+uint64_t Ctn_FileSize(const Ctn_File* file);  // of a file open for reading
 
 // Copies a container into a new version-14 one; 0 when every row was copied.
 int Ctn_CopyFile(const char* source, const char* target, void (*progress)(int64_t row));

@@ -15,6 +15,7 @@ namespace {
 bool ReadElements(Ctn_File* f, const Ctn_DirEntry& e, uint64_t count, uint8_t* out, uint64_t keep) {
     const uint64_t size = e.size;
     if (!Ctn_Fits(f, e.offset, count * size)) return false;
+    if (count == 0) return true;
     if (size == keep) return Ctn_ReadAt(f, e.offset, out, count * size);
     std::memset(out, 0, count * keep);
     const uint64_t n = std::min(size, keep);
@@ -174,6 +175,7 @@ int64_t DeriveInks(Ctn_File* f, void** object) {
 
 int64_t Inks(Ctn_File* f, const Ctn_DirEntry& e, void** object) {
     const uint64_t n = e.count;
+    if (!Ctn_Fits(f, e.offset, n * e.size)) return -1;
     std::vector<uint8_t> raw(n * CTN_INK_RECORD_SIZE);
     if (!ReadElements(f, e, n, raw.data(), CTN_INK_RECORD_SIZE)) return -1;
     auto* inks = Alloc<Ctn_InkRecord>(n + 1);
@@ -188,6 +190,7 @@ int64_t Inks(Ctn_File* f, const Ctn_DirEntry& e, void** object) {
 }
 
 int64_t MapRecord(Ctn_File* f, const Ctn_DirEntry* e, void** object) {
+    if (e && !Ctn_Fits(f, uint64_t{e->offset} + e->size, f->palette())) return -1;
     auto rec = std::make_unique<Ctn_MapRecord[]>(1);
     std::memset(rec[0].bytes, 0, sizeof rec[0].bytes);
     rec[0].map.assign(f->palette(), 0);
@@ -209,13 +212,13 @@ int64_t MapRecord(Ctn_File* f, const Ctn_DirEntry* e, void** object) {
 int64_t InkMaps(Ctn_File* f, const Ctn_DirEntry* e, uint8_t* out, uint64_t capacity) {
     if (!e) {
         if (!f->haveInkMapCache) return 0;
-        std::memcpy(out, f->inkMapCache.data(),
-                    std::min<uint64_t>(capacity, f->inkMapCache.size()));
+        const uint64_t n = std::min<uint64_t>(capacity, f->inkMapCache.size());
+        if (n) std::memcpy(out, f->inkMapCache.data(), n);
         return 1;
     }
     const uint64_t want = std::min<uint64_t>(capacity, uint64_t{f->palette()} * f->inkCount);
     const uint64_t have = std::min<uint64_t>(want, uint64_t{e->count} * e->size);
-    std::memset(out, 0, want);
+    if (want) std::memset(out, 0, want);
     if (!Ctn_ReadAt(f, e->offset, out, have)) return -1;
     return e->count;
 }
@@ -249,7 +252,8 @@ int64_t Ctn_GetObject(Ctn_File* f, int tag, void** object) {
             case CTN_TAG_INK_MAPS: {
                 if (!f->haveInkMapCache) return 0;
                 auto* maps = Alloc<uint8_t>(f->inkMapCache.size());
-                std::memcpy(maps, f->inkMapCache.data(), f->inkMapCache.size());
+                if (!f->inkMapCache.empty())
+                    std::memcpy(maps, f->inkMapCache.data(), f->inkMapCache.size());
                 *object = maps;
                 return 1;
             }
@@ -260,6 +264,8 @@ int64_t Ctn_GetObject(Ctn_File* f, int tag, void** object) {
         }
     }
     const uint64_t n = e->count;
+    // Elements of no bytes would let a tiny file ask for any number of records.
+    if (e->size == 0 && n > 0 && tag != CTN_TAG_DESCRIPTOR && tag != CTN_TAG_REPEAT) return -1;
     switch (tag) {
         case CTN_TAG_DESCRIPTOR:
             *object = new Ctn_Descriptor[1]{f->desc};
@@ -324,7 +330,7 @@ int64_t Ctn_GetObject(Ctn_File* f, int tag, void** object) {
         case CTN_TAG_INK_MAPS: {
             const uint64_t size = uint64_t{f->palette()} * f->inkCount;
             if (size == 0) return 0;
-            if (!Ctn_Fits(f, e->offset, std::min<uint64_t>(size, n * e->size))) return -1;
+            if (!Ctn_Fits(f, e->offset, size)) return -1;
             std::unique_ptr<uint8_t[]> out(Alloc<uint8_t>(size));
             if (InkMaps(f, e, out.get(), size) < 0) return -1;
             *object = out.release();

@@ -102,6 +102,8 @@ int ReadHeader(Ctn_File* f) {
     if (f->desc.innerHeight > f->desc.height || f->desc.innerWidth > f->desc.width)
         f->desc.innerWidth = f->desc.innerHeight = 0;
     if (!f->haveResolution) f->resolution.paletteCount = f->desc.paletteCount;
+    // Tables of one byte per palette entry are allocated from this count.
+    if (f->palette() > f->fileSize) return OXA_ERR_READ;
     return 0;
 }
 
@@ -218,4 +220,7 @@ int Ctn_ValueWidth(const Ctn_File* f) {
 }
 bool Ctn_IsSwapped(const Ctn_File* f) {
     return f->swapped;
+}
+uint64_t Ctn_FileSize(const Ctn_File* f) {
+    return f->fileSize;
 }

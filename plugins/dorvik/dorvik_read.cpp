@@ -71,8 +71,11 @@ void FillItem(const Ctn_ColorwayItem& in, OXA_ColorwayInk* out) {
         for (int i = 0; i < 3; ++i) out->value.coords[i] = in.values.f[i];
 }
 
-bool FillColorways(const Objects& o, OXA_ImageInfo* info) {
+bool FillColorways(const Objects& o, uint64_t fileSize, OXA_ImageInfo* info) {
     const int64_t items = info->inkCount ? info->inkCount : info->paletteCount;
+    // Short colorways are padded; a file full of them must not make the padding unbounded.
+    const uint64_t bytes = uint64_t(o.colorwayCount) * uint64_t(items) * sizeof(OXA_ColorwayInk);
+    if (bytes > 4 * fileSize + (uint64_t{16} << 20)) return false;
     info->colorways =
         static_cast<OXA_Colorway*>(OXA_Alloc(o.colorwayCount * int64_t{sizeof(OXA_Colorway)}));
     if (!info->colorways) return false;
@@ -123,7 +126,7 @@ int ReadInfo(OXA_Handle* h, bool headerOnly) {
             info->inks[i].levelMap = map;
         }
     }
-    return FillColorways(o, info) ? 0 : -1;
+    return FillColorways(o, Ctn_FileSize(f), info) ? 0 : -1;
 }
 
 // Indices of one row into the line buffer, each checked against the palette.

@@ -143,7 +143,9 @@ TEST(CtnRows, GoldenFilePinsTheLayout) {
     const uint32_t tags[] = {0, 1, 20, 2, 11, 10}, offsets[] = {16, 40, 60, 76};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(table[12 * i], tags[i]) << i;
-        if (i < 4) EXPECT_EQ(Le32(table, 12 * i + 4), offsets[i]) << i;
+        if (i < 4) {
+            EXPECT_EQ(Le32(table, 12 * i + 4), offsets[i]) << i;
+        }
     }
     FilePtr f(Ctn_Open(golden.c_str(), "r"));
     ASSERT_TRUE(f);

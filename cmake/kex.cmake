@@ -28,8 +28,9 @@ function(kex_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KEX_PLUGIN_DIR=${KEX_PLUGIN_DIR};KEX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # The plug-in and source directories are compiled into kex_testing, so tests
+  # find them however they are started.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # kex_add_bench(name SOURCES... [LIBS libs...]): a Google Benchmark program (never run as a test).

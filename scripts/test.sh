@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target briefly.
+# UndefinedBehaviorSanitizer, runs each fuzz target briefly, then every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,13 +8,10 @@ jobs=$(nproc)
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --preset sanitize -j "$jobs"
-
-# Fuzz targets: each runs briefly on its seed corpus.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
+
+# Fuzz targets: each runs briefly on its seed corpus, in a scratch copy.
 fuzz_seconds=${KEX_FUZZ_SECONDS:-20}
 for f in build/fuzz/fuzzers/*; do
   [ -x "$f" ] || continue
@@ -23,7 +20,11 @@ for f in build/fuzz/fuzzers/*; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
   echo "fuzzing $name for ${fuzz_seconds}s"
-  KEX_PLUGIN_DIR=$PWD/build/fuzz/bin "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$work" 2>&1 | tail -n 3
+  (cd "$work" && KEX_PLUGIN_DIR="$OLDPWD/build/fuzz/bin" "$OLDPWD/$f" -max_total_time="$fuzz_seconds" \
+     -print_final_stats=0 "$work" 2>&1 | tail -n 2) || { echo "fuzzer $name failed"; exit 1; }
   rm -rf "$work"
 done
-echo "fuzzing done"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --preset sanitize -j "$jobs"

@@ -58,22 +58,22 @@ std::vector<std::string> ListNames(const std::string& dir) {
 
 std::string PluginDir() {
     const char* d = std::getenv("KEX_PLUGIN_DIR");
-    return d ? d : "";
+    return d && *d ? d : KEX_BUILD_PLUGIN_DIR;
 }
 
 std::string SourceDir() {
     const char* d = std::getenv("KEX_SOURCE_DIR");
-    return d ? d : ".";
+    return d && *d ? d : KEX_BUILD_SOURCE_DIR;
 }
 
-int Run(const std::string& command) {
+int RunCommand(const std::string& command) {
     int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
 bool HaveProgram(const std::string& name) {
-    return Run("command -v " + name + " >/dev/null 2>&1") == 0;
+    return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
 }
 
 }  // namespace kex::testing

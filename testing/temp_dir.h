@@ -35,7 +35,7 @@ std::string PluginDir();
 // The project's source root (KEX_SOURCE_DIR).
 std::string SourceDir();
 // Runs a shell command; returns its exit status (-1 when it could not run).
-int Run(const std::string& command);
+int RunCommand(const std::string& command);
 // Whether a program is on PATH.
 bool HaveProgram(const std::string& name);
 

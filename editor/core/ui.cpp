@@ -47,5 +47,8 @@ void SetUi(Ui* ui) {
 void SetStatusTextId(int id) {
     g_ui->SetStatusText(std::string(LoadString(id)));
 }
+void ResetStatusText() {
+    g_ui->SetStatusText("Welcome to KEX software!");
+}
 
 }  // namespace tessaro

@@ -40,5 +40,7 @@ inline MsgAnswer ShowMessage(int id, MsgButtons b = MsgButtons::Ok, MsgIcon i = 
     return CurrentUi().Message(id, b, i);
 }
 void SetStatusTextId(int id);
+// Status pane 0 at rest.
+void ResetStatusText();
 
 }  // namespace tessaro

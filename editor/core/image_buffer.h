@@ -1,0 +1,82 @@
+// One image in memory as a top-down 32-bit device-independent bitmap: the
+// editor's background photograph, previews and thumbnails. It loads images
+// through the image-format host (whole, cut to a rectangle, or scaled), saves
+// itself (optionally scaled into a box) and writes rotated copies of itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tessaro {
+
+class CImageBuffer {
+public:
+    // The block is a 40-byte bitmap header followed by the pixels.
+    static constexpr int64_t kHeaderSize = 40;
+    // Most bytes of pixels Load accepts.
+    static constexpr int64_t kMaxPixelBytes = 0x40000000;
+    // Most pixels LoadResized produces.
+    static constexpr int64_t kMaxResizedPixels = 36000000;
+    // Resolution (pixels per millimetre) given to images whose file has none.
+    static constexpr double kDefaultResolution = 10.0;
+
+    CImageBuffer() = default;
+    CImageBuffer(const CImageBuffer&) = delete;
+    CImageBuffer& operator=(const CImageBuffer&) = delete;
+    CImageBuffer(CImageBuffer&&) noexcept = default;
+    CImageBuffer& operator=(CImageBuffer&&) noexcept = default;
+
+    // 1 loaded; 0 not loaded (no file, no plug-in, a size below 1, a row that
+    // failed, memory short); -1 too big. On 0 and -1 the buffer is unchanged.
+    int Load(const std::string& path);
+    // Writes the image through the host: at full size for a box of 0 x 0 (or
+    // with either side 0), else at exactly box width x box height, sampled.
+    // True only when every row was written and the close succeeded.
+    bool Save(const std::string& path, int boxWidth, int boxHeight) const;
+    // Replaces the buffer by [left, right) x [top, bottom) of the file at
+    // `path`, which holds the image the buffer shows. False (buffer unchanged)
+    // when the rectangle is empty once clamped, or the file fails.
+    bool LoadCropped(int left, int top, int right, int bottom, const std::string& path);
+    // Replaces the buffer by the file scaled by x and y percent.
+    bool LoadResized(int xPercent, int yPercent, const std::string& path);
+    // Writes the image rotated by `degrees` to `path`; the buffer is unchanged.
+    // Whole quarter turns are exact transpositions (see quarter_turn.h).
+    bool SaveRotated(double degrees, const std::string& path) const;
+    // Replaces the buffer by side x side pixels of the 32-bit value `colour`
+    // (bytes from the lowest: blue, green, red, fourth); resolution 10.0.
+    bool MakeSolid(int side, uint32_t colour);
+
+    bool IsEmpty() const { return !block_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    double XResolution() const { return xResolution_; }
+    double YResolution() const { return yResolution_; }
+    int HorizontalDrop() const { return horizontalDrop_; }
+    int VerticalDrop() const { return verticalDrop_; }
+    // The bitmap block (header and pixels), or null while empty.
+    const uint8_t* Bitmap() const { return block_.get(); }
+    // First byte of row y (4 bytes a pixel: blue, green, red, fourth).
+    uint8_t* RowAddress(int y) { return block_.get() + RowOffset(y); }
+    const uint8_t* RowAddress(int y) const { return block_.get() + RowOffset(y); }
+
+private:
+    int64_t RowOffset(int y) const { return kHeaderSize + int64_t{y} * width_ * 4; }
+    // Takes a block filled with w x h pixels (header written here).
+    void Adopt(std::unique_ptr<uint8_t[]> block, int w, int h);
+
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    double xResolution_ = 0.0;
+    double yResolution_ = 0.0;
+    int32_t horizontalDrop_ = 0;
+    int32_t verticalDrop_ = 0;
+    std::unique_ptr<uint8_t[]> block_;
+};
+
+// Output size of LoadResized for a w x h file at the given percentages, or
+// false when it is refused (not positive, or more than kMaxResizedPixels).
+bool ResizedSize(int64_t w, int64_t h, int xPercent, int yPercent, int64_t* outW, int64_t* outH);
+
+}  // namespace tessaro

@@ -1,0 +1,69 @@
+#include "editor/core/image_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "editor/core/strings.h"
+#include "editor/core/ui.h"
+
+namespace tessaro::image_io {
+
+HostImage::HostImage(const std::string& path, const char* mode, OpenFailure onFailure)
+    : handle_(OXA_Open(path.c_str(), mode)) {
+    // A handle without its info record is of no use to any caller.
+    if (handle_ && !handle_->info) Close();
+    if (!handle_ && onFailure == OpenFailure::ShowFileOpenError) ShowMessage(IDS_FILE_OPEN_ERROR);
+}
+
+int HostImage::Close() {
+    int result = 0;
+    if (handle_) result = OXA_Close(handle_);
+    handle_ = nullptr;
+    return result;
+}
+
+ProgressScope::ProgressScope(int range, bool resetStatus) : resetStatus_(resetStatus) {
+    CurrentUi().BeginProgress(range);
+}
+
+ProgressScope::~ProgressScope() {
+    CurrentUi().EndProgress();
+    if (resetStatus_) ResetStatusText();
+}
+
+void ProgressScope::Step() {
+    CurrentUi().StepProgress();
+}
+
+void RgbToPixels(const uint8_t* rgb, uint8_t* pixels, int64_t count) {
+    for (int64_t j = 0; j < count; ++j) {
+        pixels[4 * j] = rgb[3 * j + 2];
+        pixels[4 * j + 1] = rgb[3 * j + 1];
+        pixels[4 * j + 2] = rgb[3 * j];
+        pixels[4 * j + 3] = 0;
+    }
+}
+
+bool WriteImageInfo(HostImage& image, int64_t w, int64_t h, const std::string& path) {
+    OXA_ImageInfo& info = image.info();
+    info.width = static_cast<int32_t>(w);
+    info.height = static_cast<int32_t>(h);
+    info.colorModel = 0;
+    info.writeOption = 0;
+    // The name field holds 39 characters and a terminating zero.
+    const size_t n = std::min(path.size(), sizeof info.name - 1);
+    std::memset(info.name, 0, sizeof info.name);
+    std::memcpy(info.name, path.data(), n);
+    info.name[n] = '\0';
+    if (OXA_WriteInfo(image.handle()) == 0) return true;
+    if (errno == OXA_ERR_COLORS) ShowMessage(IDS_BAD_WRITE_INFO, MsgButtons::Ok, MsgIcon::Error);
+    return false;
+}
+
+bool FinishWrite(HostImage& image, bool rowsWritten) {
+    const int closed = image.Close();
+    return rowsWritten && closed == 0;
+}
+
+}  // namespace tessaro::image_io

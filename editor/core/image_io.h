@@ -1,0 +1,78 @@
+// Plumbing shared by the image buffer's loaders and writers: an image open
+// through the host that is closed exactly once, the progress bar of a long
+// operation, row conversions and the start of a write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "imagefmt/oxa_host.h"
+
+namespace tessaro::image_io {
+
+// What to do when the host cannot open a path.
+enum class OpenFailure { Silent, ShowFileOpenError };
+
+// An image opened through the host; closed on destruction unless Close ran.
+class HostImage {
+public:
+    HostImage(const std::string& path, const char* mode, OpenFailure onFailure);
+    ~HostImage() { Close(); }
+    HostImage(const HostImage&) = delete;
+    HostImage& operator=(const HostImage&) = delete;
+
+    explicit operator bool() const { return handle_ != nullptr; }
+    OXA_Handle* handle() const { return handle_; }
+    OXA_ImageInfo& info() const { return *handle_->info; }
+    // The host's close result (0 = success); 0 when nothing is open.
+    int Close();
+
+private:
+    OXA_Handle* handle_;
+};
+
+// Begins the progress bar over `range` steps and ends it on destruction,
+// resetting the status text too when asked.
+class ProgressScope {
+public:
+    ProgressScope(int range, bool resetStatus);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    void Step();
+
+private:
+    bool resetStatus_;
+};
+
+// An array of `count` elements (uninitialised), or null when memory is short;
+// never throws.
+template <class T>
+std::unique_ptr<T[]> TryAllocateArray(int64_t count) {
+    if (count < 0 || static_cast<uint64_t>(count) > SIZE_MAX / sizeof(T)) return nullptr;
+    return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(count)]);
+}
+inline std::unique_ptr<uint8_t[]> TryAllocate(int64_t bytes) {
+    return TryAllocateArray<uint8_t>(bytes);
+}
+
+// A file's resolution, with 0 meaning "unknown".
+inline double ResolutionOrDefault(double r) {
+    return r == 0.0 ? 10.0 : r;
+}
+
+// `count` pixels of red, green, blue to blue, green, red, 0.
+void RgbToPixels(const uint8_t* rgb, uint8_t* pixels, int64_t count);
+
+// Fills the info record for a write of w x h pixels (model and option chosen
+// by the plug-in, the path as its name, cut to fit) and writes it. On failure
+// shows "Bad write OXA info." when the plug-in cannot store the colours.
+bool WriteImageInfo(HostImage& image, int64_t w, int64_t h, const std::string& path);
+
+// Closes a write; true only when every row went out and the close succeeded.
+bool FinishWrite(HostImage& image, bool rowsWritten);
+
+}  // namespace tessaro::image_io

@@ -1,0 +1,274 @@
+// Loading into the image buffer through the host, with the row recorder
+// plug-in serving synthetic images and logging the rows asked of it.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "editor/core/image_buffer.h"
+#include "editor/core/strings.h"
+#include "editor/core/tests/image_test_support.h"
+
+namespace tessaro::test {
+namespace {
+
+using LoadTest = RowlogTest;
+
+int32_t HeaderField(const CImageBuffer& b, int offset) {
+    int32_t v;
+    std::memcpy(&v, b.Bitmap() + offset, 4);
+    return v;
+}
+
+// Every pixel of `b` is the synthetic pixel at (x0 + fx(x), y0 + fy(y)).
+template <class Fx, class Fy>
+void ExpectSynthetic(const CImageBuffer& b, Fx fx, Fy fy) {
+    for (int y = 0; y < b.Height(); ++y) {
+        for (int x = 0; x < b.Width(); ++x) {
+            ASSERT_EQ(PixelAt(b, x, y), SyntheticAt(fx(x), fy(y))) << x << "," << y;
+            ASSERT_EQ(b.RowAddress(y)[4 * x + 3], 0);
+        }
+    }
+}
+
+void ExpectUnchanged(const CImageBuffer& b, int w, int h) {
+    ASSERT_EQ(b.Width(), w);
+    ASSERT_EQ(b.Height(), h);
+    ExpectSynthetic(
+        b, [](int x) { return x; }, [](int y) { return y; });
+}
+
+TEST_F(LoadTest, TakesPixelsSizeResolutionAndDrops) {
+    const std::string path = Synthetic("a", 300, 260, "-1 4.5 3.25 7 9");
+    CImageBuffer b;
+    ASSERT_EQ(b.Load(path), 1);
+    EXPECT_EQ(b.Width(), 300);
+    EXPECT_EQ(b.Height(), 260);
+    EXPECT_EQ(b.XResolution(), 4.5);
+    EXPECT_EQ(b.YResolution(), 3.25);
+    EXPECT_EQ(b.HorizontalDrop(), 7);
+    EXPECT_EQ(b.VerticalDrop(), 9);
+    ExpectUnchanged(b, 300, 260);
+    // A top-down 32-bit bitmap header.
+    EXPECT_EQ(HeaderField(b, 0), 40);
+    EXPECT_EQ(HeaderField(b, 4), 300);
+    EXPECT_EQ(HeaderField(b, 8), -260);
+    EXPECT_EQ(HeaderField(b, 12), 1 | (32 << 16));
+    for (int off = 16; off < 40; off += 4) EXPECT_EQ(HeaderField(b, off), 0) << off;
+    EXPECT_EQ(b.RowAddress(1) - b.RowAddress(0), 300 * 4);
+
+    std::vector<int> all(260);
+    for (int y = 0; y < 260; ++y) all[y] = y;
+    EXPECT_EQ(RowsAsked(path), all);
+    // Progress over the rows, then the idle status text.
+    EXPECT_EQ(ui.status,
+              (std::vector<std::string>{"Loading background " + path, "Welcome to KEX software!"}));
+    EXPECT_EQ(ui.ranges, std::vector<int>{260});
+    EXPECT_EQ(ui.steps, 260);
+    EXPECT_EQ(ui.open, 0);
+}
+
+TEST_F(LoadTest, FileWithoutResolutionGetsTen) {
+    CImageBuffer b;
+    ASSERT_EQ(b.Load(Synthetic("a", 4, 4)), 1);
+    EXPECT_EQ(b.XResolution(), 10.0);
+    EXPECT_EQ(b.YResolution(), 10.0);
+    CImageBuffer r;
+    ASSERT_TRUE(r.LoadResized(50, 50, Synthetic("b", 4, 4)));
+    EXPECT_EQ(r.XResolution(), 10.0);
+    EXPECT_EQ(r.YResolution(), 10.0);
+}
+
+// Every failed load keeps the picture the buffer had.
+TEST_F(LoadTest, FailuresKeepThePreviousPicture) {
+    const struct {
+        const char* name;
+        int w, h;
+        const char* fields;
+        int result;
+        bool rowsAsked;
+    } cases[] = {
+        {"failing row", 8, 6, "3", 0, true}, {"zero width", 0, 5, "", 0, false},
+        {"zero height", 5, 0, "", 0, false}, {"too big", 16385, 16385, "", -1, false},
+        {"negative", -4, 5, "", 0, false},
+    };
+    CImageBuffer b;
+    ASSERT_EQ(b.Load(Synthetic("good", 5, 4)), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Synthetic("bad", c.w, c.h, c.fields);
+        EXPECT_EQ(b.Load(path), c.result);
+        ExpectUnchanged(b, 5, 4);
+        EXPECT_EQ(!RowsAsked(path).empty(), c.rowsAsked);
+        EXPECT_EQ(ui.open, 0);
+    }
+    EXPECT_EQ(b.Load(dir.file("missing.rec")), 0);
+    ExpectUnchanged(b, 5, 4);
+    EXPECT_TRUE(ui.messages.empty());  // the caller reports
+    // An empty buffer stays empty.
+    CImageBuffer empty;
+    EXPECT_EQ(empty.Load(Synthetic("bad2", 8, 6, "0")), 0);
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST_F(LoadTest, ResizeAsksRowsInOrderAndSamplesTruncated) {
+    const struct {
+        int w, h, px, py;
+        int outW, outH;
+        std::vector<int> rows;
+    } cases[] = {
+        {101, 51, 50, 50, 50, 25, {0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24,
+                                   26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48}},
+        {3, 3, 200, 200, 6, 6, {0, 0, 1, 1, 2, 2}},
+        {10, 4, 100, 50, 10, 2, {0, 2}},
+        {7, 5, 300, 20, 21, 1, {0}},
+        {600, 2, 33, 150, 198, 3, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.px << "," << c.py);
+        const std::string path = Synthetic("r", c.w, c.h);
+        CImageBuffer b;
+        ASSERT_TRUE(b.LoadResized(c.px, c.py, path));
+        EXPECT_EQ(b.Width(), c.outW);
+        EXPECT_EQ(b.Height(), c.outH);
+        EXPECT_EQ(RowsAsked(path), c.rows);
+        const double sx = double(c.w) / c.outW, sy = double(c.h) / c.outH;
+        ExpectSynthetic(
+            b, [&](int x) { return int64_t(x * sx); }, [&](int y) { return int64_t(y * sy); });
+    }
+    EXPECT_EQ(ui.status.front(), "Waiting while resizing ...");
+    EXPECT_EQ(ui.status.back(), "Welcome to KEX software!");
+    EXPECT_EQ(ui.open, 0);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(ResizedSize, LimitsThePixelCount) {
+    const struct {
+        int64_t w, h;
+        int px, py;
+        bool ok;
+        int64_t outW, outH;
+    } cases[] = {
+        {1000, 1000, 600, 600, true, 6000, 6000},  // exactly 36,000,000
+        {1001, 1000, 600, 600, false, 0, 0},
+        {1000, 1001, 600, 600, false, 0, 0},
+        {101, 51, 50, 50, true, 50, 25},
+        {100, 100, 0, 50, false, 0, 0},
+        {100, 100, -50, -50, false, 0, 0},  // negative sides, positive area
+        {1, 1, 50, 50, false, 0, 0},
+        {36000000, 1, 100, 100, true, 36000000, 1},
+        {36000001, 1, 100, 100, false, 0, 0},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, false, 0, 0},  // no overflow
+        {INT_MAX, 1, INT_MAX, 100, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t w = 0, h = 0;
+        EXPECT_EQ(ResizedSize(c.w, c.h, c.px, c.py, &w, &h), c.ok) << c.w << "x" << c.h;
+        if (c.ok) {
+            EXPECT_EQ(w, c.outW);
+            EXPECT_EQ(h, c.outH);
+        }
+    }
+}
+
+TEST_F(LoadTest, RefusedOrFailedResizeKeepsThePicture) {
+    CImageBuffer b;
+    ASSERT_EQ(b.Load(Synthetic("good", 5, 4)), 1);
+    const std::string tooMany = Synthetic("big", 1001, 1000);
+    EXPECT_FALSE(b.LoadResized(600, 600, tooMany));
+    EXPECT_TRUE(RowsAsked(tooMany).empty());
+    ExpectUnchanged(b, 5, 4);
+    EXPECT_TRUE(ui.messages.empty());  // refused without a message
+
+    const std::string failing = Synthetic("fail", 10, 10, "6");
+    EXPECT_FALSE(b.LoadResized(50, 50, failing));
+    EXPECT_EQ(RowsAsked(failing), (std::vector<int>{0, 2, 4, 6}));
+    ExpectUnchanged(b, 5, 4);
+    EXPECT_EQ(ui.open, 0);
+}
+
+TEST_F(LoadTest, CropIsClampedAndAsksOnlyItsRows) {
+    const struct {
+        int left, top, right, bottom;
+        int x0, y0, w, h;
+    } cases[] = {
+        {3, 2, 8, 6, 3, 2, 5, 4},
+        {-5, -7, 1000, 1000, 0, 0, 20, 10},
+        {15, 8, 40, 12, 15, 8, 5, 2},
+        {0, 0, 1, 1, 0, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.left << "," << c.top << "," << c.right << "," << c.bottom);
+        const std::string path = Synthetic("c", 20, 10, "-1 2.5 2.5 3 4");
+        CImageBuffer b;
+        ASSERT_EQ(b.Load(path), 1);
+        RowsAsked(path);
+        ASSERT_TRUE(b.LoadCropped(c.left, c.top, c.right, c.bottom, path));
+        EXPECT_EQ(b.Width(), c.w);
+        EXPECT_EQ(b.Height(), c.h);
+        ExpectSynthetic(
+            b, [&](int x) { return x + c.x0; }, [&](int y) { return y + c.y0; });
+        std::vector<int> rows;
+        for (int y = c.y0; y < c.y0 + c.h; ++y) rows.push_back(y);
+        EXPECT_EQ(RowsAsked(path), rows);
+        // Resolutions and drops stay.
+        EXPECT_EQ(b.XResolution(), 2.5);
+        EXPECT_EQ(b.HorizontalDrop(), 3);
+        EXPECT_EQ(b.VerticalDrop(), 4);
+    }
+}
+
+TEST_F(LoadTest, CropWithoutAreaOrWithAFailingRowKeepsThePicture) {
+    CImageBuffer b;
+    const std::string path = Synthetic("c", 5, 4);
+    ASSERT_EQ(b.Load(path), 1);
+    EXPECT_FALSE(b.LoadCropped(2, 1, 2, 3, path));      // no width
+    EXPECT_FALSE(b.LoadCropped(3, 1, 1, 3, path));      // inside out
+    EXPECT_FALSE(b.LoadCropped(-9, -9, -1, -1, path));  // wholly outside
+    EXPECT_FALSE(b.LoadCropped(1, 1, 4, 4, Synthetic("f", 5, 4, "2")));
+    ExpectUnchanged(b, 5, 4);
+    // A file smaller than the buffer is never read beyond its own size.
+    ASSERT_TRUE(b.LoadCropped(0, 0, 5, 4, Synthetic("small", 3, 2)));
+    ExpectUnchanged(b, 3, 2);
+}
+
+TEST_F(LoadTest, OpenFailuresShowFileOpenError) {
+    CImageBuffer b;
+    ASSERT_EQ(b.Load(Synthetic("c", 5, 4)), 1);
+    const std::string missing = dir.file("missing.rec");
+    EXPECT_FALSE(b.LoadCropped(0, 0, 2, 2, missing));
+    EXPECT_FALSE(b.LoadResized(50, 50, missing));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    for (const auto& m : ui.messages) {
+        EXPECT_EQ(m.id, IDS_FILE_OPEN_ERROR);
+        EXPECT_EQ(m.buttons, MsgButtons::Ok);
+        EXPECT_EQ(m.icon, MsgIcon::None);
+    }
+    ExpectUnchanged(b, 5, 4);
+}
+
+TEST(MakeSolid, FillsExactlySideBySide) {
+    for (int side : {64, 3, 1}) {
+        CImageBuffer b;
+        ASSERT_TRUE(b.MakeSolid(side, 0x00123456));
+        EXPECT_EQ(b.Width(), side);
+        EXPECT_EQ(b.Height(), side);
+        EXPECT_EQ(b.XResolution(), 10.0);
+        EXPECT_EQ(b.YResolution(), 10.0);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const uint8_t* p = b.RowAddress(y) + 4 * x;
+                ASSERT_TRUE(p[0] == 0x56 && p[1] == 0x34 && p[2] == 0x12 && p[3] == 0);
+            }
+        }
+    }
+    CImageBuffer b;
+    ASSERT_TRUE(b.MakeSolid(2, 0xFF0000FF));
+    for (int side : {0, -64, 16385}) EXPECT_FALSE(b.MakeSolid(side, 0)) << side;
+    EXPECT_EQ(b.Width(), 2);
+    EXPECT_EQ(b.RowAddress(1)[7], 0xFF);
+}
+
+}  // namespace
+}  // namespace tessaro::test

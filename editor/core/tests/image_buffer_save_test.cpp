@@ -1,0 +1,178 @@
+// Writing from the image buffer through the host, with the row recorder
+// plug-in (which stores raw rows and fails on request) as the format.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "editor/core/image_buffer.h"
+#include "editor/core/quarter_turn.h"
+#include "editor/core/strings.h"
+#include "editor/core/tests/image_test_support.h"
+
+namespace tessaro::test {
+namespace {
+
+// The environment switches of the recorder, set for one scope.
+class Env {
+public:
+    Env(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+    ~Env() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+class SaveTest : public RowlogTest {
+protected:
+    void SetUp() override {
+        RowlogTest::SetUp();
+        ASSERT_EQ(image.Load(Synthetic("src", 40, 20)), 1);
+    }
+    // Reads back what the recorder wrote.
+    CImageBuffer ReadBack(const std::string& path) {
+        CImageBuffer b;
+        EXPECT_EQ(b.Load(path), 1) << path;
+        return b;
+    }
+    CImageBuffer image;
+};
+
+TEST_F(SaveTest, FullSizeWritesEveryPixel) {
+    for (auto [w, h] : {std::pair{0, 0}, {0, 7}, {9, 0}}) {
+        const std::string out = dir.file("full.rec");
+        ASSERT_TRUE(image.Save(out, w, h));
+        const CImageBuffer back = ReadBack(out);
+        ASSERT_EQ(back.Width(), 40);
+        ASSERT_EQ(back.Height(), 20);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) ASSERT_EQ(PixelAt(back, x, y), SyntheticAt(x, y));
+        }
+    }
+    EXPECT_EQ(ui.ranges.back(), 20);
+    EXPECT_EQ(ui.open, 0);
+}
+
+// The name field holds the target path, cut to 39 characters.
+TEST_F(SaveTest, LongTargetPathIsCutIntoTheNameField) {
+    const std::string out = dir.file(std::string(60, 'n') + ".rec");
+    ASSERT_TRUE(image.Save(out, 0, 0));
+    std::ifstream log(out + ".log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, "name " + out.substr(0, 39));
+}
+
+TEST_F(SaveTest, RefusesWhatItCannotWrite) {
+    CImageBuffer empty;
+    EXPECT_FALSE(empty.Save(dir.file("e.rec"), 0, 0));
+    EXPECT_FALSE(empty.SaveRotated(90, dir.file("e.rec")));
+    EXPECT_FALSE(image.Save("", 0, 0));
+    EXPECT_FALSE(image.Save(dir.file("n.rec"), -1, 5));
+    EXPECT_FALSE(image.Save(dir.file("n.rec"), 100000, 100000));  // beyond any buffer
+    const double nan = std::nan("");
+    EXPECT_FALSE(image.SaveRotated(nan, dir.file("n.rec")));
+    EXPECT_FALSE(image.SaveRotated(INFINITY, dir.file("n.rec")));
+    EXPECT_EQ(Images(), std::vector<std::string>{"src.rec"});
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A write that fails anywhere reports failure and leaves the old target.
+TEST_F(SaveTest, FailuresKeepTheTargetAndReportFalse) {
+    const struct {
+        const char* env;
+        const char* value;
+        bool colorsMessage;
+    } cases[] = {
+        {"ROWLOG_WRITEINFO_ERRNO", "3004", true}, {"ROWLOG_WRITEINFO_ERRNO", "3001", false},
+        {"ROWLOG_FAIL_WRITE_ROW", "0", false},    {"ROWLOG_FAIL_WRITE_ROW", "5", false},
+        {"ROWLOG_CLOSE_FAILS", "1", false},
+    };
+    const std::string target = dir.file("target.rec");
+    for (const auto& c : cases) {
+        for (int form = 0; form < 4; ++form) {
+            SCOPED_TRACE(testing::Message() << c.env << "=" << c.value << " form " << form);
+            kex::testing::WriteFile(target, "old contents");
+            ui.messages.clear();
+            Env env(c.env, c.value);
+            bool ok = true;
+            switch (form) {
+                case 0:
+                    ok = image.Save(target, 0, 0);
+                    break;
+                case 1:
+                    ok = image.Save(target, 20, 10);
+                    break;
+                case 2:
+                    ok = image.SaveRotated(90, target);
+                    break;
+                case 3:
+                    ok = image.SaveRotated(30, target);
+                    break;
+            }
+            EXPECT_FALSE(ok);
+            if (std::string(c.env) != "ROWLOG_CLOSE_FAILS") {
+                const auto bytes = kex::testing::ReadFile(target);
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
+            }
+            EXPECT_EQ(Images(), (std::vector<std::string>{"src.rec", "target.rec"}));
+            if (c.colorsMessage) {
+                ASSERT_EQ(ui.messages.size(), 1u);
+                EXPECT_EQ(ui.messages[0].id, IDS_BAD_WRITE_INFO);
+                EXPECT_EQ(ui.messages[0].icon, MsgIcon::Error);
+            } else {
+                EXPECT_TRUE(ui.messages.empty());
+            }
+            EXPECT_EQ(ui.open, 0);
+        }
+    }
+}
+
+TEST_F(SaveTest, OpenFailures) {
+    const std::string nowhere = dir.file("no/such/dir/x.rec");
+    EXPECT_FALSE(image.Save(nowhere, 0, 0));
+    EXPECT_TRUE(ui.messages.empty());  // Save leaves the message to its caller
+    EXPECT_FALSE(image.SaveRotated(90, nowhere));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].id, IDS_FILE_OPEN_ERROR);
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::None);
+}
+
+TEST_F(SaveTest, QuarterTurnsMoveEveryPixelExactly) {
+    for (double degrees : {90.0, 180.0, 270.0, -90.0, 450.0, 0.0, 360.0}) {
+        SCOPED_TRACE(degrees);
+        const int turns = QuarterTurnsOf(degrees);
+        const std::string out = dir.file("turned.rec");
+        ASSERT_TRUE(image.SaveRotated(degrees, out));
+        const CImageBuffer back = ReadBack(out);
+        ASSERT_EQ(back.Width(), (turns & 1) ? 20 : 40);
+        ASSERT_EQ(back.Height(), (turns & 1) ? 40 : 20);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QuarterTurnPoint p = QuarterTurn(turns, x, y, 40, 20);
+                ASSERT_EQ(PixelAt(back, p.x, p.y), SyntheticAt(x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(image.Width(), 40);  // the buffer itself is not turned
+}
+
+TEST_F(SaveTest, FreeAngleFillsTheCornersWithGrey) {
+    const std::string out = dir.file("free.rec");
+    ASSERT_TRUE(image.SaveRotated(45, out));
+    const CImageBuffer back = ReadBack(out);
+    // Corners (0,0), (28,28), (14,42), (-14,14): 42 x 42.
+    ASSERT_EQ(back.Width(), 42);
+    ASSERT_EQ(back.Height(), 42);
+    const Rgb grey{192, 192, 192};
+    for (auto [x, y] : {std::pair{0, 0}, {41, 0}, {0, 41}, {41, 41}}) {
+        EXPECT_EQ(PixelAt(back, x, y), grey) << x << "," << y;
+    }
+    // The source's top-left corner sits at x = 14 of the top row; its pixels
+    // lie inside the output.
+    EXPECT_EQ(PixelAt(back, 14, 0), SyntheticAt(0, 0));
+    EXPECT_EQ(PixelAt(back, 15, 2), SyntheticAt(1, 1));
+}
+
+}  // namespace
+}  // namespace tessaro::test

@@ -170,3 +170,18 @@ uint64_t Ctn_FileSize(const Ctn_File* file);  // of a file open for reading
 
 // Copies a container into a new version-14 one; 0 when every row was copied.
 int Ctn_CopyFile(const char* source, const char* target, void (*progress)(int64_t row));
+
+// A colour library: named colours in pages of columns and rows.
+struct Ctn_ColorLibrary {
+    uint32_t columns, rows;  // per page; 8 bits in the file
+    uint32_t pageWidth, pageHeight;
+    uint32_t flags;
+    uint8_t rest[20];                     // carried unchanged
+    std::vector<Ctn_ColorwayItem> items;  // the header's count is items.size()
+};
+
+// Reads a library of any of its forms; none (errno set) when it cannot.
+Ctn_ColorLibrary* Ctn_ReadColorLibrary(const char* path);
+// Writes version 11 through a temporary file; 0, or -1 leaving any old file.
+int Ctn_WriteColorLibrary(const char* path, const Ctn_ColorLibrary* library);
+void Ctn_FreeColorLibrary(Ctn_ColorLibrary* library);

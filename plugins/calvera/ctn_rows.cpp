@@ -70,7 +70,7 @@ bool ReadV1Row(Ctn_File* f, uint64_t r, uint64_t* length) {
 // Brings row r's coded bytes into the row buffer, in the platform's order.
 bool ReadRowWords(Ctn_File* f, int64_t row, uint64_t* length) {
     if (row < 0 || uint64_t(row) >= f->height() || f->writing) return false;
-    if (f->fresh && !LoadRowTable(f)) return false;
+    if (f->rowTableState == 0 && !LoadRowTable(f)) return false;
     if (f->rowTableState != 1) return false;
     const uint64_t r = uint64_t(row);
     if (f->layout == CTN_LAYOUT_V1) {

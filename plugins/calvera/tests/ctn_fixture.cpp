@@ -92,6 +92,28 @@ void CodeRows(Writer& w, const Image& im, int b, bool wide, bool legacy, bool pr
     }
 }
 
+// Row offsets, block lengths, then the rows they describe.
+void TabledRows(Writer& w, const Image& im, int b, bool wide, bool legacy) {
+    const bool be = w.bigEndian();
+    const uint32_t h = uint32_t(im.height);
+    const size_t offsets = w.size();
+    w.zeros(4 * h);
+    const size_t lengthsAt = w.size();
+    w.zeros(2 * h * uint32_t(Blocks(im)));
+    size_t at = w.size();
+    std::vector<uint32_t> lengths;
+    CodeRows(w, im, b, wide, legacy, false, &lengths);
+    for (uint32_t y = 0; y < h; ++y) {
+        w.put32(offsets + 4 * y, uint32_t(at));
+        for (int k = 0; k < Blocks(im); ++k) at += lengths[y * Blocks(im) + k];
+    }
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        uint8_t* q = &w.bytes()[lengthsAt + 2 * i];
+        q[be ? 1 : 0] = uint8_t(lengths[i]);
+        q[be ? 0 : 1] = uint8_t(lengths[i] >> 8);
+    }
+}
+
 uint8_t KindByte(int kind, bool be) {
     return uint8_t(be ? kind << 5 : kind);
 }
@@ -183,25 +205,9 @@ std::vector<uint8_t> DirectoryFile(const Image& im, int version, bool be) {
     }
 
     const uint32_t h = uint32_t(im.height), blocks = h * uint32_t(Blocks(im));
-    const size_t offsets = w.size();
-    dir.push_back({11, h, uint32_t(offsets), 4});
-    w.zeros(4 * h);
-    const size_t lengthsAt = w.size();
-    dir.push_back({10, blocks, uint32_t(lengthsAt), 2});
-    w.zeros(2 * blocks);
-    const size_t data = w.size();
-    std::vector<uint32_t> lengths;
-    CodeRows(w, im, b, b == 17 && im.wideKind != 0, false, false, &lengths);
-    size_t at = data;
-    for (uint32_t y = 0; y < h; ++y) {
-        w.put32(offsets + 4 * y, uint32_t(at));
-        for (int k = 0; k < Blocks(im); ++k) at += lengths[y * Blocks(im) + k];
-    }
-    for (size_t i = 0; i < lengths.size(); ++i) {
-        uint8_t* q = &w.bytes()[lengthsAt + 2 * i];
-        q[be ? 1 : 0] = uint8_t(lengths[i]);
-        q[be ? 0 : 1] = uint8_t(lengths[i] >> 8);
-    }
+    dir.push_back({11, h, uint32_t(w.size()), 4});
+    dir.push_back({10, blocks, uint32_t(w.size() + 4 * h), 2});
+    TabledRows(w, im, b, b == 17 && im.wideKind != 0, false);
 
     const uint32_t dirAt = uint32_t(w.size());
     Writer table(be);
@@ -315,24 +321,7 @@ std::vector<uint8_t> LegacyFile(const Image& im, int version, bool be, const Leg
         CodeRows(w, im, b, false, true, true, nullptr);
         return w.bytes();
     }
-    const uint32_t h = uint32_t(im.height);
-    const size_t offsets = w.size();
-    w.zeros(4 * h);
-    const size_t lengthsAt = w.size();
-    w.zeros(2 * h * uint32_t(Blocks(im)));
-    const size_t data = w.size();
-    std::vector<uint32_t> lengths;
-    CodeRows(w, im, b, im.valueWidth == 17 && x.wideKind != 0, true, false, &lengths);
-    size_t at = data;
-    for (uint32_t y = 0; y < h; ++y) {
-        w.put32(offsets + 4 * y, uint32_t(at));
-        for (int k = 0; k < Blocks(im); ++k) at += lengths[y * Blocks(im) + k];
-    }
-    for (size_t i = 0; i < lengths.size(); ++i) {
-        uint8_t* q = &w.bytes()[lengthsAt + 2 * i];
-        q[be ? 1 : 0] = uint8_t(lengths[i]);
-        q[be ? 0 : 1] = uint8_t(lengths[i] >> 8);
-    }
+    TabledRows(w, im, b, im.valueWidth == 17 && x.wideKind != 0, true);
     return w.bytes();
 }
 

@@ -78,6 +78,58 @@ TEST(CtnRows, RunWordsAtValueWidthNine) {
     EXPECT_EQ(row[255], 5);
     EXPECT_EQ(row[256], 0xFF);
     EXPECT_EQ(row[299], 0xFF);
+    // Without the mask the value keeps all its bits.
+    Ctn_SetTopBitMask(f.get(), 0);
+    ASSERT_EQ(Ctn_ReadRow(f.get(), 0, row.data()), 0);
+    EXPECT_EQ(row[299], 0x1FF);
+    Ctn_SetTopBitMask(f.get(), 1);
+    std::vector<int16_t> row16(300);
+    ASSERT_EQ(Ctn_ReadRow16(f.get(), 0, row16.data()), 0);
+    EXPECT_EQ(row16[0], 5);
+    EXPECT_EQ(row16[299], 0xFF);
+}
+
+// Rows coded by the caller are re-blocked; 32-bit values and single blocks go in as they are.
+TEST(CtnRows, CodedRowsAndBlocks) {
+    TempDir dir;
+    const std::string path = dir.file("coded.dorvik");
+    Ctn_File* f = Ctn_Open(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    const Ctn_Summary s = Summary(1100, 3, 20);  // value width 6: runs of up to 1024
+    ASSERT_EQ(Ctn_PutObject(f, CTN_TAG_RESOLUTION, &s, 1), 0);
+    // 1000 pixels of 3, then 100 of 4: the first word crosses no block, the second does.
+    const uint16_t words[2] = {uint16_t(999 << 6 | 3), uint16_t(99 << 6 | 4)};
+    uint8_t coded[4];
+    for (int i = 0; i < 2; ++i)
+        coded[2 * i] = uint8_t(words[i]), coded[2 * i + 1] = uint8_t(words[i] >> 8);
+    ASSERT_EQ(Ctn_WriteRowCoded(f, coded, sizeof coded), 0);
+    std::vector<int32_t> values(1100, 7);
+    values[1099] = 19;
+    ASSERT_EQ(Ctn_WriteRow32(f, values.data()), 0);
+    const uint16_t block0[] = {uint16_t(1023 << 6 | 1)}, block1[] = {uint16_t(75 << 6 | 2)};
+    ASSERT_EQ(Ctn_WriteBlock(f, reinterpret_cast<const uint8_t*>(block0), 2), 0);
+    ASSERT_EQ(Ctn_WriteBlock(f, reinterpret_cast<const uint8_t*>(block1), 2), 0);
+    ASSERT_EQ(Ctn_Close(f), 0);
+
+    FilePtr r(Ctn_Open(path.c_str(), "r"));
+    ASSERT_TRUE(r);
+    Object<uint16_t> lengths(r.get(), CTN_TAG_BLOCK_LENGTHS);
+    ASSERT_EQ(lengths.count, 6);
+    EXPECT_EQ(lengths.p[0], 4);  // 1000 of 3, 24 of 4
+    EXPECT_EQ(lengths.p[1], 2);  // 76 of 4
+    const auto rows = ReadAll(r.get(), 1100, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][999], 3);
+    EXPECT_EQ(rows[0][1000], 4);
+    EXPECT_EQ(rows[0][1099], 4);
+    EXPECT_EQ(rows[1], values);
+    EXPECT_EQ(rows[2][1023], 1);
+    EXPECT_EQ(rows[2][1024], 2);
+    // Blocks one after the other, as a copy reads them.
+    FilePtr b(Ctn_Open(path.c_str(), "r"));
+    uint8_t block[3 * 1024];
+    EXPECT_EQ(Ctn_ReadBlock(b.get(), block, 4), 4);
+    EXPECT_EQ(block[0], uint8_t(words[0]));
 }
 
 TEST(CtnRows, WriterRefusesValuesItsWidthCannotHold) {

@@ -198,7 +198,10 @@ bool Ctn_Fits(const Ctn_File* f, uint64_t offset, uint64_t length) {
 bool Ctn_ReadAt(Ctn_File* f, uint64_t offset, void* buffer, uint64_t length) {
     if (!Ctn_Fits(f, offset, length)) return false;
     if (f->position != offset || offset == 0) {
-        if (fseeko(f->fp, off_t(offset), SEEK_SET) != 0) return false;
+        if (fseeko(f->fp, off_t(offset), SEEK_SET) != 0) {
+            f->position = UINT64_MAX;
+            return false;
+        }
     }
     if (length && fread(buffer, 1, length, f->fp) != length) {
         f->position = UINT64_MAX;

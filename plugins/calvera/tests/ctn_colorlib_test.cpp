@@ -35,7 +35,7 @@ void Header(Writer& w, int version) {
 void Item48(Writer& w, int i) {
     w.u8(uint32_t(i)), w.u8(2), w.u8(3);
     w.u8(w.bigEndian() ? 1u << 5 : 1u);  // kind 1
-    w.text("n" + std::to_string(i), 32);
+    w.text(std::string("n") + std::to_string(i), 32);
     w.u32(uint32_t(i)), w.u32(20), w.u32(30);
 }
 
@@ -141,7 +141,8 @@ std::vector<uint8_t> Records72(const std::vector<std::array<int, 4>>& cells) {
     w.zeros(60);
     for (const auto& [page, col, row, code] : cells) {
         w.u32(uint32_t(page)), w.u32(uint32_t(col)), w.u32(uint32_t(row)), w.u32(uint32_t(code));
-        w.text("r" + std::to_string(page) + std::to_string(col) + std::to_string(row), 40);
+        w.text(std::string("r") + std::to_string(page) + std::to_string(col) + std::to_string(row),
+               40);
         w.u8(uint32_t(page)), w.u8(uint32_t(col)), w.u8(uint32_t(row)), w.u8(0);
         const float c[3] = {code == 2 ? 1.0f : 0.0f, 2.0f, 3.0f};
         for (float v : c) {

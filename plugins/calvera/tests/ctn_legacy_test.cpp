@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "imagefmt/oxa.h"
 #include "plugins/calvera/tests/ctn_fixture.h"
@@ -29,25 +30,28 @@ struct Seen {
 };
 
 std::string Describe(const Ctn_InkRecord& r) {
-    std::string s = std::string(r.name) + "|" + r.name2 + "|" + std::to_string(r.rgb[0]) + "," +
-                    std::to_string(r.rgb[1]) + "," + std::to_string(r.rgb[2]) + "|" +
-                    std::to_string(r.levelCount) + "|" + std::to_string(r.strength) + "|";
-    s.append(reinterpret_cast<const char*>(r.level1), 256);
-    s.append(reinterpret_cast<const char*>(r.level2), 256);
-    return s;
+    std::ostringstream out;
+    out << r.name << '|' << r.name2 << '|' << int(r.rgb[0]) << ',' << int(r.rgb[1]) << ','
+        << int(r.rgb[2]) << '|' << r.levelCount << '|' << int(r.strength) << '|';
+    out.write(reinterpret_cast<const char*>(r.level1), 256);
+    out.write(reinterpret_cast<const char*>(r.level2), 256);
+    return out.str();
 }
 
 std::string Describe(const Ctn_Colorway& c) {
-    std::string s = c.name;
+    std::ostringstream out;
+    out << c.name;
     for (const Ctn_ColorwayItem& it : c.items) {
-        s += "|" + std::string(it.name) + ":" + std::to_string(it.rgb[0]) + "," +
-             std::to_string(it.rgb[1]) + "," + std::to_string(it.rgb[2]) + " k" +
-             std::to_string(it.kind());
-        for (int i = 0; i < 3; ++i)
-            s += " " +
-                 (it.kind() == 2 ? std::to_string(it.values.f[i]) : std::to_string(it.values.i[i]));
+        out << '|' << it.name << ':' << int(it.rgb[0]) << ',' << int(it.rgb[1]) << ','
+            << int(it.rgb[2]) << " k" << it.kind();
+        for (int i = 0; i < 3; ++i) {
+            if (it.kind() == 2)
+                out << ' ' << it.values.f[i];
+            else
+                out << ' ' << it.values.i[i];
+        }
     }
-    return s;
+    return out.str();
 }
 
 Seen Read(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -104,18 +108,18 @@ Image WithColours(Image im) {
     for (int n = 0; n < 3; ++n) {
         fixture::Ink ink{{uint8_t(n * 50), 20, uint8_t(200 - n)},
                          4 + n,
-                         "ink" + std::to_string(n),
+                         std::string("ink") + std::to_string(n),
                          n ? -30 : 100,
                          {}};
         for (int e = 0; e < p; ++e) ink.map.push_back(uint8_t((e + n) % ink.levels));
         im.inks.push_back(ink);
     }
     for (int c = 0; c < 2; ++c) {
-        fixture::Colorway way{"way" + std::to_string(c), {}};
+        fixture::Colorway way{std::string("way") + std::to_string(c), {}};
         for (int n = 0; n < 3; ++n)
             way.items.push_back({{uint8_t(c * 9 + n), 1, 2},
                                  n,
-                                 "c" + std::to_string(n),
+                                 std::string("c") + std::to_string(n),
                                  {n, 2 * n, 255},
                                  {0.5f, -n * 1.0f, 3.25f}});
         im.colorways.push_back(way);
@@ -306,17 +310,17 @@ Legacy ColourRecords(int size) {
     Legacy x;
     x.colorSize = size;
     for (int k = 0; k < 3; ++k)
-        x.colors.push_back({"col" + std::to_string(k),
+        x.colors.push_back({std::string("col") + std::to_string(k),
                             3 + k,
                             {uint8_t(k), uint8_t(10 * k), 7},
                             uint16_t(k + 1),
                             {uint8_t(k), uint8_t(k + 1), 0, 1}});
     // Two colorways over the 4 palette entries.
     for (int c = 0; c < 2; ++c) {
-        fixture::LegacyColorway way{"cw" + std::to_string(c), {}};
+        fixture::LegacyColorway way{std::string("cw") + std::to_string(c), {}};
         for (int e = 0; e < 4; ++e)
             way.entries.push_back({{uint8_t(c * 40 + e), 1, 2},
-                                   "e" + std::to_string(e),
+                                   std::string("e") + std::to_string(e),
                                    e == 1,
                                    {9, 8, 7},
                                    e >= 2,

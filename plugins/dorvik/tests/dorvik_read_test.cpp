@@ -24,7 +24,7 @@ protected:
 fixture::Image Design() {
     fixture::Image im = fixture::SampleImage(6, 6, 5, 2);
     for (int n = 0; n < 4; ++n) {
-        fixture::Ink ink{{uint8_t(n), 2, 3}, 4, "ink" + std::to_string(n), 0, {}};
+        fixture::Ink ink{{uint8_t(n), 2, 3}, 4, std::string("ink") + std::to_string(n), 0, {}};
         for (int e = 0; e < 6; ++e) ink.map.push_back(uint8_t((e + n) % 4));
         im.inks.push_back(ink);
     }

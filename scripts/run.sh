@@ -8,3 +8,4 @@ cmake --build --preset release -j "$(nproc)"
 echo
 echo "Built into $(pwd)/build/release/bin:"
 ls build/release/bin
+bash scripts/demo.sh

@@ -20,18 +20,25 @@ namespace {
 // Safe answer of a question nobody is there to answer.
 MsgAnswer SafeDefault(MsgButtons b) {
     switch (b) {
-        case MsgButtons::Ok: return MsgAnswer::Ok;
-        case MsgButtons::YesNo: return MsgAnswer::No;
-        default: return MsgAnswer::Cancel;
+        case MsgButtons::Ok:
+            return MsgAnswer::Ok;
+        case MsgButtons::YesNo:
+            return MsgAnswer::No;
+        default:
+            return MsgAnswer::Cancel;
     }
 }
 
 const char* AnswerName(MsgAnswer a) {
     switch (a) {
-        case MsgAnswer::Ok: return "Ok";
-        case MsgAnswer::Cancel: return "Cancel";
-        case MsgAnswer::Yes: return "Yes";
-        default: return "No";
+        case MsgAnswer::Ok:
+            return "Ok";
+        case MsgAnswer::Cancel:
+            return "Cancel";
+        case MsgAnswer::Yes:
+            return "Yes";
+        default:
+            return "No";
     }
 }
 
@@ -42,7 +49,8 @@ int ParseNumber(const std::string& s, size_t from, size_t to) {
     bool negative = false;
     if (i < to && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     int64_t v = 0;
-    for (; i < to && s[i] >= '0' && s[i] <= '9'; ++i) v = std::min<int64_t>(v * 10 + (s[i] - '0'), INT_MAX);
+    for (; i < to && s[i] >= '0' && s[i] <= '9'; ++i)
+        v = std::min<int64_t>(v * 10 + (s[i] - '0'), INT_MAX);
     return static_cast<int>(negative ? -v : v);
 }
 
@@ -74,7 +82,8 @@ void ParseBox(const std::string& value, int& width, int& height) {
 
 bool BoxedSize(int w, int h, int boxWidth, int boxHeight, int& outW, int& outH) {
     if (boxWidth < 1 || boxHeight < 1 || w < 1 || h < 1) return false;
-    const double s = std::max(static_cast<double>(w) / boxWidth, static_cast<double>(h) / boxHeight);
+    const double s =
+        std::max(static_cast<double>(w) / boxWidth, static_cast<double>(h) / boxHeight);
     outW = static_cast<int>(std::clamp(std::trunc(w / s), 1.0, static_cast<double>(INT_MAX)));
     outH = static_cast<int>(std::clamp(std::trunc(h / s), 1.0, static_cast<double>(INT_MAX)));
     return true;

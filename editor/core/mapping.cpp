@@ -1,6 +1,7 @@
 #include "editor/core/mapping.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "editor/core/admission.h"
@@ -88,7 +89,12 @@ struct RefColorPaint {
 struct FlatPaint {
     Transparency tr;
     void operator()(uint8_t* px, uint32_t s) {
-        if (!tr.Skip(s)) Unpack(s, px);
+        if (tr.Skip(s)) return;
+        // Blue, green, red from the sample; the fourth byte stays.
+        uint32_t v;
+        std::memcpy(&v, px, 4);
+        v = (v & 0xFF000000u) | s;
+        std::memcpy(px, &v, 4);
     }
 };
 struct LightPaint {
@@ -179,6 +185,23 @@ struct StartTable {
         return cellBase[cell] + static_cast<size_t>(k) * subCols[cell] + l;
     }
 };
+
+// Asks for the image rows of sub-row k of a cell ahead of their painting:
+// they lie a whole image row apart, which no hardware prefetcher follows.
+void PrefetchRows(const PixelSurface& image, const GridCell& cell, int32_t k) {
+    const MapPoint a = cell.at(k, 0), b = cell.at(k, cell.pointsPerRow - 1);
+    const MapPoint c = cell.at(k + 1, 0);
+    const int32_t top = std::max(std::min(a.y, b.y), 0);
+    const int32_t bottom =
+        std::min(std::max(c.y, cell.at(k + 1, cell.pointsPerRow - 1).y), image.height);
+    const int64_t left = std::max(std::min(a.x, c.x), 0);
+    const int64_t right =
+        std::min<int64_t>(std::max(b.x, cell.at(k + 1, cell.pointsPerRow - 1).x), image.width - 1);
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* row = image.pixels + y * image.rowBytes;
+        for (int64_t x = left; x <= right; x += 16) __builtin_prefetch(row + x * 4, 1);
+    }
+}
 
 int MapColor(const MappingRequest& rq, const AdmissionRows& rows, const MapRect& box) {
     const CMapObject& o = *rq.object;
@@ -339,6 +362,7 @@ int ApplyMapping(const MappingRequest& rq) {
                 const int32_t sr = cell.rows - 1, sc = cell.pointsPerRow - 1;
                 for (int32_t k = 0; k < sr; ++k) {
                     if (++done % 4 == 0) ui.StepProgress();
+                    if (k + 2 < cell.rows) PrefetchRows(rq.image, cell, k + 1);
                     const int32_t v = k < static_cast<int32_t>(nV[j].size()) ? nV[j][k] : 1;
                     for (int32_t l = 0; l < sc; ++l) {
                         const int32_t h = l < static_cast<int32_t>(nH[i].size()) ? nH[i][l] : 1;

@@ -7,21 +7,23 @@ PreparedCover PrepareCover(const uint8_t* bgr) {
     PreparedCover out;
     out.value = c.value;
     if (c.saturation == 0.0 && c.hue == 0.0) {
-        out.grey = true;
+        out.red = out.green = out.blue = 1.0;
         return out;
     }
     const double h = c.hue == 360.0 ? 0.0 : c.hue;
     const double sextant = h * 0.016666666666666666;
     if (!(sextant > -1.0 && sextant < 6.0)) {
-        out.sextant = -1;
+        out.leave = true;
         return out;
     }
-    out.sextant = static_cast<int16_t>(sextant);
-    const double f = sextant - out.sextant;
+    const int16_t i = static_cast<int16_t>(sextant);
+    const double f = sextant - i;
     const double s = c.saturation;
-    out.k1 = 1.0 - s;
-    out.k2 = 1.0 - f * s;
-    out.k3 = 1.0 - (1.0 - f) * s;
+    const double v = 1.0, p = 1.0 - s, q = 1.0 - f * s, t = 1.0 - (1.0 - f) * s;
+    const double table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    out.red = table[i][0];
+    out.green = table[i][1];
+    out.blue = table[i][2];
     return out;
 }
 

@@ -11,10 +11,11 @@
 namespace tessaro {
 
 struct PreparedCover {
-    double value = 0;               // the colour's value
-    double k1 = 0, k2 = 0, k3 = 0;  // 1 - s, 1 - f s, 1 - (1 - f) s
-    int16_t sextant = 0;            // 0..5; -1 leaves the pixel alone
-    bool grey = false;              // saturation and hue 0: all three channels equal
+    double value = 0;  // the colour's value
+    // What each channel's value is of the shaded value v: 1 (v itself),
+    // 1 - s (p), 1 - f s (q) or 1 - (1 - f) s (t), by the hue's sextant.
+    double red = 0, green = 0, blue = 0;
+    bool leave = false;  // a sextant outside 0..5 leaves the pixel alone
 };
 
 PreparedCover PrepareCover(const uint8_t* bgr);
@@ -33,38 +34,12 @@ const double* CoverBrightnessTable();
 inline void ApplyCover(uint8_t* pixel, const PreparedCover& c, const double* brightness) {
     uint8_t m = pixel[0] > pixel[1] ? pixel[0] : pixel[1];
     if (pixel[2] > m) m = pixel[2];
+    if (c.leave) return;
     const double v = c.value * brightness[m];
-    if (c.grey) {
-        pixel[0] = pixel[1] = pixel[2] = UnitToByte(v);
-        return;
-    }
-    const double p = v * c.k1, q = v * c.k2, t = v * c.k3;
-    double r, g, b;
-    switch (c.sextant) {
-        case 0:
-            r = v, g = t, b = p;
-            break;
-        case 1:
-            r = q, g = v, b = p;
-            break;
-        case 2:
-            r = p, g = v, b = t;
-            break;
-        case 3:
-            r = p, g = q, b = v;
-            break;
-        case 4:
-            r = t, g = p, b = v;
-            break;
-        case 5:
-            r = v, g = p, b = q;
-            break;
-        default:
-            return;
-    }
-    pixel[2] = UnitToByte(r);
-    pixel[1] = UnitToByte(g);
-    pixel[0] = UnitToByte(b);
+    // v x 1 is v exactly, so one product per channel gives HsvToRgb's values.
+    pixel[2] = UnitToByte(v * c.red);
+    pixel[1] = UnitToByte(v * c.green);
+    pixel[0] = UnitToByte(v * c.blue);
 }
 
 }  // namespace tessaro

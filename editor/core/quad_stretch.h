@@ -25,11 +25,42 @@ QuadEdge MakeQuadEdge(MapPoint from, MapPoint to);
 // Where the edge meets the row segment (minX, y) .. (maxX, y): the crossing
 // of the two lines, rounded, inside both segments' ranges; an edge lying on
 // the row gives its first point. False when there is none.
-bool EdgeRowCrossing(const QuadEdge& e, int32_t y, int32_t minX, int32_t maxX, int32_t& x);
+inline bool EdgeRowCrossing(const QuadEdge& e, int32_t y, int32_t minX, int32_t maxX, int32_t& x) {
+    // The row's line is 0 x + (maxX - minX) y + C = 0. Crossed with the edge's
+    // line as IntersectLines does it, its y is y itself and only the x needs
+    // working out.
+    const double rowB = static_cast<double>(int64_t{maxX} - minX);
+    if (e.a * rowB == 0) {
+        if (e.from.y != y || e.to.y != y) return false;
+        x = e.from.x;
+        return true;
+    }
+    if (y < std::min(e.from.y, e.to.y) || y > std::max(e.from.y, e.to.y)) return false;
+    // The edge's coefficients are whole numbers, a not 0: the quotient stays
+    // far inside 64 bits, where the conversion truncates as trunc does.
+    const int64_t cx = static_cast<int64_t>(-(e.c + e.b * y) / e.a + 0.5);
+    if (cx < std::min(e.from.x, e.to.x) || cx > std::max(e.from.x, e.to.x)) return false;
+    if (cx < minX || cx > maxX) return false;
+    x = static_cast<int32_t>(cx);
+    return true;
+}
 
 // The point of the block (nH x nV samples) at fraction t along block edge
 // `edge` (0 top, 1 right, 2 bottom, 3 left, running as the quad's edges do).
-MapPoint SourceEdgePoint(int edge, double t, int32_t nH, int32_t nV);
+// t lies in 0 .. a little over 1, so the conversions truncate as trunc does.
+inline MapPoint SourceEdgePoint(int edge, double t, int32_t nH, int32_t nV) {
+    const int32_t w = nH - 1, h = nV - 1;
+    switch (edge) {
+        case 0:
+            return {static_cast<int32_t>(t * w + 0.5), 0};
+        case 1:
+            return {w, static_cast<int32_t>(t * h + 0.5)};
+        case 2:
+            return {w - static_cast<int32_t>(t * w + 0.5), h};
+        default:
+            return {0, h - static_cast<int32_t>(t * h + 0.5)};
+    }
+}
 
 // Paints, through paint(pixel, sample), every admitted pixel of the quad
 // q0..q3 with its sample from the block (row stride `stride`).
@@ -44,6 +75,13 @@ void StretchQuad(const MapPoint* q, int32_t nV, int32_t nH, const uint32_t* bloc
         maxX = std::max(maxX, q[e].x);
         minY = std::min(minY, q[e].y);
         maxY = std::max(maxY, q[e].y);
+    }
+    // The quad's rows lie a whole image row apart: ask for all of them at
+    // once rather than waiting for each in turn.
+    for (int32_t y = std::max(minY, 0); y < std::min(maxY, image.height); ++y) {
+        const uint8_t* first = image.pixels + y * image.rowBytes + int64_t{std::max(minX, 0)} * 4;
+        __builtin_prefetch(first, 1);
+        if (maxX - minX > 12) __builtin_prefetch(first + 64, 1);
     }
     for (int32_t y = minY; y < maxY; ++y) {
         const PixelRun* runsBegin = rows.begin(y);
@@ -72,7 +110,8 @@ void StretchQuad(const MapPoint* q, int32_t nV, int32_t nH, const uint32_t* bloc
             if (xb <= xa) continue;
             auto edgePoint = [&](const Crossing& c) {
                 const QuadEdge& e = edges[c.edge];
-                const int64_t d2 = Distance2(MapPoint{c.x, y}, e.from);
+                const int64_t dx = int64_t{c.x} - e.from.x, dy = int64_t{y} - e.from.y;
+                const int64_t d2 = dx * dx + dy * dy;
                 const double t =
                     e.length2 == 0
                         ? 0.0
@@ -82,6 +121,8 @@ void StretchQuad(const MapPoint* q, int32_t nV, int32_t nH, const uint32_t* bloc
             const MapPoint sa = edgePoint(cr[p]), sb = edgePoint(cr[p + 1]);
             const double span = static_cast<double>(int64_t{xb} - xa);
             const double dX = (sb.x - sa.x) / span, dY = (sb.y - sa.y) / span;
+            auto within = [&](MapPoint p) { return p.x >= 0 && p.x < nH && p.y >= 0 && p.y < nV; };
+            const bool inside = within(sa) && within(sb);
             double accX = 0, accY = 0;
             const PixelRun* run = runsBegin;
             int32_t x = xa;
@@ -94,6 +135,16 @@ void StretchQuad(const MapPoint* q, int32_t nV, int32_t nH, const uint32_t* bloc
                     accY += dY;
                 }
                 const int32_t stop = std::min<int64_t>(int64_t{run->last} + 1, xb);
+                if (inside) {
+                    // Both ends inside the block: the walk between them stays inside.
+                    for (; x < stop; ++x) {
+                        const uint32_t* src = block + (sa.y + static_cast<int32_t>(accY)) * stride;
+                        paint(row + int64_t{x} * 4, src[sa.x + static_cast<int32_t>(accX)]);
+                        accX += dX;
+                        accY += dY;
+                    }
+                    continue;
+                }
                 for (; x < stop; ++x) {
                     const int32_t r = std::clamp(sa.y + static_cast<int32_t>(accY), 0, nV - 1);
                     const int32_t c = std::clamp(sa.x + static_cast<int32_t>(accX), 0, nH - 1);

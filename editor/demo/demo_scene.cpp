@@ -36,13 +36,16 @@ double AcrossPanel(const Panel& p, double x, double y) {
 
 std::array<uint8_t, 3> Photograph(int x, int y) {
     // Daylight from a window on the upper left.
-    const double light = 0.55 + 0.45 * std::exp(-((x - 120.0) * (x - 120.0) + (y - 60.0) * (y - 60.0)) / 420000.0);
+    const double light =
+        0.55 + 0.45 * std::exp(-((x - 120.0) * (x - 120.0) + (y - 60.0) * (y - 60.0)) / 420000.0);
     double r, g, b;
     if (y >= 520) {
         // Wooden floor: planks with grain, darker towards the front.
         const int plank = (x + ((y - 520) / 22) * 97) / 160;
-        const double grain = 0.85 + 0.1 * std::sin(x * 0.09 + plank * 1.7 + y * 0.3) + 0.05 * Hash(x / 3, y);
-        const double seam = ((y - 520) % 22 == 0 || (x + ((y - 520) / 22) * 97) % 160 == 0) ? 0.6 : 1.0;
+        const double grain =
+            0.85 + 0.1 * std::sin(x * 0.09 + plank * 1.7 + y * 0.3) + 0.05 * Hash(x / 3, y);
+        const double seam =
+            ((y - 520) % 22 == 0 || (x + ((y - 520) / 22) * 97) % 160 == 0) ? 0.6 : 1.0;
         const double depth = 1.0 - 0.35 * (y - 520) / 80.0;
         const double v = grain * seam * depth * light;
         r = 0.55 * v, g = 0.36 * v, b = 0.22 * v;
@@ -77,7 +80,8 @@ std::array<uint8_t, 3> Photograph(int x, int y) {
     // Valance: a pleated band under the rod.
     if (y >= kValanceTop && y < kValanceBottom && x >= kValanceLeft && x < kValanceRight) {
         const double pleat = 0.75 + 0.25 * std::cos(2 * kPi * (x - kValanceLeft) / 46.0);
-        const double roll = 0.8 + 0.2 * std::sin(kPi * (y - kValanceTop) / (kValanceBottom - kValanceTop));
+        const double roll =
+            0.8 + 0.2 * std::sin(kPi * (y - kValanceTop) / (kValanceBottom - kValanceTop));
         const double v = Clamp01(pleat * roll * (0.75 + 0.3 * light));
         r = 0.93 * v, g = 0.92 * v, b = 0.9 * v;
     }

@@ -74,7 +74,8 @@ bool WritePattern(const std::string& path) {
               Ctn_PutObject(f, CTN_TAG_PALETTE, palette.data(), 4) == 0 &&
               Ctn_PutObject(f, CTN_TAG_COLORWAYS, ways.data(), int64_t(ways.size())) == 0;
     const auto idx = demo::DamaskIndices();
-    for (int y = 0; y < demo::kRepeat && ok; ++y) ok = Ctn_WriteRow16(f, &idx[y * demo::kRepeat]) == 0;
+    for (int y = 0; y < demo::kRepeat && ok; ++y)
+        ok = Ctn_WriteRow16(f, &idx[y * demo::kRepeat]) == 0;
     return Ctn_Close(f) == 0 && ok;
 }
 
@@ -99,10 +100,10 @@ std::unique_ptr<CMapObject> PanelObject(const demo::Panel& p, const char* name) 
         const double r = p.topRight + (p.bottomRight - p.topRight) * t;
         return l + (r - l) * u;
     };
-    o->polylines.push_back(Poly(tessaro::PL_BOUND, {Pt(xAt(0, top) + 1, top), Pt(xAt(1, top) - 1, top),
-                                                    Pt(xAt(1, bottom) - 1, bottom),
-                                                    Pt(xAt(0, bottom) + 1, bottom),
-                                                    Pt(xAt(0, top) + 1, top)}));
+    o->polylines.push_back(
+        Poly(tessaro::PL_BOUND,
+             {Pt(xAt(0, top) + 1, top), Pt(xAt(1, top) - 1, top), Pt(xAt(1, bottom) - 1, bottom),
+              Pt(xAt(0, bottom) + 1, bottom), Pt(xAt(0, top) + 1, top)}));
     // One vertical vector per fold line, traced from above the valance to below the hem.
     const int verticals = p.folds + 1;
     for (int k = 0; k < verticals; ++k) {
@@ -113,9 +114,9 @@ std::unique_ptr<CMapObject> PanelObject(const demo::Panel& p, const char* name) 
         o->polylines.push_back(Poly(tessaro::PL_VERTICAL, pts));
     }
     for (double y : {62.0, 320.0, 575.0}) {
-        o->polylines.push_back(Poly(tessaro::PL_HORIZONTAL,
-                                    {Pt(std::min(p.topLeft, p.bottomLeft) - 40, y),
-                                     Pt(std::max(p.topRight, p.bottomRight) + 40, y)}));
+        o->polylines.push_back(
+            Poly(tessaro::PL_HORIZONTAL, {Pt(std::min(p.topLeft, p.bottomLeft) - 40, y),
+                                          Pt(std::max(p.topRight, p.bottomRight) + 40, y)}));
     }
     return o;
 }

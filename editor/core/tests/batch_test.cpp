@@ -34,9 +34,9 @@ CImageBuffer Gradient(int side, int seed) {
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(kex::testing::RunCommand("mkdir -p " + dir.file("models") + " " +
-                                           dir.file("patterns")),
-                  0);
+        ASSERT_EQ(
+            kex::testing::RunCommand("mkdir -p " + dir.file("models") + " " + dir.file("patterns")),
+            0);
         // A 160 x 120 background: written square, then cropped by the host's reader.
         CImageBuffer bg = Gradient(160, 3);
         ASSERT_TRUE(bg.Save(dir.file("full.tga"), 0, 0));

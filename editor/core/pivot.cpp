@@ -146,9 +146,14 @@ void PivotStart(const CMapObject& object, const GridExtents& extents, int32_t W,
     row -= rows * rowStep;
     col -= cols * colStep;
 
+    // The fraction stays: the engine's samples then fall on the pivot itself.
+    auto wrap = [](double c, int32_t n) {
+        const double w = c - n * std::floor(c / n);
+        return w >= 0.0 && w < n ? w : 0.0;
+    };
     const double y = rowIsY ? row : col, x = rowIsY ? col : row;
-    startY = WrapCoordinate(std::floor(y), H);
-    startX = WrapCoordinate(std::floor(x), W);
+    startY = wrap(y, H);
+    startX = wrap(x, W);
 }
 
 }  // namespace tessaro

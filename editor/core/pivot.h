@@ -10,7 +10,7 @@
 namespace tessaro {
 
 // Called only when both pivots are set. Overwrites startY and startX with
-// whole pattern coordinates inside the pattern (W x H), or leaves them alone
+// pattern coordinates inside the pattern (W x H), or leaves them alone
 // when the image pivot lies in no sub-quad or its sub-quad's top and left
 // edges are parallel but not vertical. Both edges vertical give (-1, -1).
 void PivotStart(const CMapObject& object, const GridExtents& extents, int32_t W, int32_t H,

@@ -35,12 +35,15 @@ inline bool EdgeRowCrossing(const QuadEdge& e, int32_t y, int32_t minX, int32_t 
         x = e.from.x;
         return true;
     }
+    // The crossing's y, rounded as trunc(y + 0.5), is y itself only from row 0
+    // on: above the image it lands a row lower and leaves the row's range.
+    if (y < 0) return false;
     if (y < std::min(e.from.y, e.to.y) || y > std::max(e.from.y, e.to.y)) return false;
     // The edge's coefficients are whole numbers, a not 0: the quotient stays
     // far inside 64 bits, where the conversion truncates as trunc does.
     const int64_t cx = static_cast<int64_t>(-(e.c + e.b * y) / e.a + 0.5);
     if (cx < std::min(e.from.x, e.to.x) || cx > std::max(e.from.x, e.to.x)) return false;
-    if (cx < minX || cx > maxX) return false;
+    if (cx < std::min(minX, maxX) || cx > std::max(minX, maxX)) return false;
     x = static_cast<int32_t>(cx);
     return true;
 }

@@ -25,7 +25,8 @@ Start PivotOf(const CMapObject& o, int W, int H, double sx = 1, double sy = 1) {
 }
 
 CMapObject PivotObject(MapPoint image, MapPoint pattern) {
-    CMapObject o = GridObject(RegularGrid({10, 40, 70}, {10, 30, 50}, 10), {5, 5}, {75, 55}, MAP_FLAT);
+    CMapObject o =
+        GridObject(RegularGrid({10, 40, 70}, {10, 30, 50}, 10), {5, 5}, {75, 55}, MAP_FLAT);
     o.imagePivotX = image.x, o.imagePivotY = image.y;
     o.patternPivotX = pattern.x, o.patternPivotY = pattern.y;
     return o;
@@ -37,11 +38,11 @@ TEST(PivotTest, WorkedNumbersAndWrapping) {
         int W, H;
         double wantX, wantY;
     } cases[] = {
-        {{15, 13}, {20, 10}, 100, 50, 15, 7},  // 5 right of and 3 below the first corner
-        {{15, 13}, {2, 1}, 100, 50, 97, 48},   // -3 and -2 wrap
-        {{20, 13}, {40, 10}, 100, 50, 30, 7},  // on a shared edge: the first sub-quad
-        {{35, 25}, {50, 40}, 100, 50, 25, 25}, // walked back over 2 sub-columns, 1 sub-row
-        {{45, 35}, {50, 40}, 100, 50, 15, 15}, // over a whole cell column and row
+        {{15, 13}, {20, 10}, 100, 50, 15, 7},   // 5 right of and 3 below the first corner
+        {{15, 13}, {2, 1}, 100, 50, 97, 48},    // -3 and -2 wrap
+        {{20, 13}, {40, 10}, 100, 50, 30, 7},   // on a shared edge: the first sub-quad
+        {{35, 25}, {50, 40}, 100, 50, 25, 25},  // walked back over 2 sub-columns, 1 sub-row
+        {{45, 35}, {50, 40}, 100, 50, 15, 15},  // over a whole cell column and row
     };
     for (const Case& c : cases) {
         const Start s = PivotOf(PivotObject(c.image, c.pattern), c.W, c.H);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 
 #include "editor/core/prepared_shade.h"
 #include "editor/core/shading.h"
+#include "testing/temp_dir.h"
 
 namespace tessaro {
 namespace {
@@ -26,8 +28,11 @@ bool ReferenceCrossing(MapPoint a, MapPoint b, int32_t y, int32_t minX, int32_t 
     }
     cx = std::trunc(cx + 0.5);
     cy = std::trunc(cy + 0.5);
-    auto in = [](double v, int32_t p, int32_t q) { return std::min(p, q) <= v && v <= std::max(p, q); };
-    if (!in(cx, a.x, b.x) || !in(cy, a.y, b.y) || !in(cx, minX, maxX) || !in(cy, y, y)) return false;
+    auto in = [](double v, int32_t p, int32_t q) {
+        return std::min(p, q) <= v && v <= std::max(p, q);
+    };
+    if (!in(cx, a.x, b.x) || !in(cy, a.y, b.y) || !in(cx, minX, maxX) || !in(cy, y, y))
+        return false;
     x = static_cast<int32_t>(cx);
     return true;
 }
@@ -37,9 +42,11 @@ TEST(QuadStretchTest, EdgeRowCrossingAgreesWithTheGeneralIntersection) {
     std::uniform_int_distribution<int> coord(-40, 4000), small(-3, 40);
     for (int i = 0; i < 200000; ++i) {
         const MapPoint a{coord(rng), coord(rng)};
-        const MapPoint b = i % 3 == 0 ? MapPoint{a.x + small(rng), a.y} : MapPoint{a.x + small(rng), a.y + small(rng)};
+        const MapPoint b = i % 3 == 0 ? MapPoint{a.x + small(rng), a.y}
+                                      : MapPoint{a.x + small(rng), a.y + small(rng)};
         const int32_t y = a.y + small(rng) - 3;
-        const int32_t minX = std::min(a.x, b.x) - small(rng) % 4, maxX = std::max(a.x, b.x) + small(rng) % 4;
+        const int32_t minX = std::min(a.x, b.x) - small(rng) % 4,
+                      maxX = std::max(a.x, b.x) + small(rng) % 4;
         int32_t want = -1, got = -1;
         const bool w = ReferenceCrossing(a, b, y, minX, maxX, want);
         const bool g = EdgeRowCrossing(MakeQuadEdge(a, b), y, minX, maxX, got);
@@ -55,7 +62,8 @@ TEST(QuadStretchTest, SourceEdgePointsRunAlongTheBlockEdges) {
         MapPoint want;
     } cases[] = {{0, 0.0, {0, 0}},  {0, 0.5, {5, 0}},  {0, 1.0, {10, 0}}, {1, 0.25, {10, 2}},
                  {2, 0.0, {10, 6}}, {2, 0.95, {0, 6}}, {3, 0.0, {0, 6}},  {3, 1.0, {0, 0}}};
-    for (const Case& c : cases) EXPECT_EQ(SourceEdgePoint(c.edge, c.t, 11, 7), c.want) << c.edge << " " << c.t;
+    for (const Case& c : cases)
+        EXPECT_EQ(SourceEdgePoint(c.edge, c.t, 11, 7), c.want) << c.edge << " " << c.t;
 }
 
 TEST(QuadStretchTest, PreparedCoverShadesExactlyAsShadeColorPixel) {
@@ -74,6 +82,44 @@ TEST(QuadStretchTest, PreparedCoverShadesExactlyAsShadeColorPixel) {
         ASSERT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(want, want + 4))
             << int{colour[0]} << " " << int{colour[1]} << " " << int{colour[2]};
     }
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+// The shadings the engine paints with, against Python's colorsys: every
+// channel within one step of the exact value.
+TEST(ShadingOracleTest, CoverAndReferenceColourAgreeWithColorsys) {
+    if (!kex::testing::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+    kex::testing::TempDir dir;
+    const std::string out = dir.file("oracle.txt");
+    const std::string script = kex::testing::SourceDir() + "/editor/core/tests/shading_oracle.py";
+    ASSERT_EQ(kex::testing::RunCommand("python3 " + script + " > " + out), 0);
+    std::ifstream in(out);
+    std::string kind, arrow;
+    int lines = 0;
+    while (in >> kind) {
+        const int inputs = kind == "cover" ? 6 : 9;
+        int v[9];
+        for (int i = 0; i < inputs; ++i) in >> v[i];
+        double want[3];
+        in >> arrow >> want[0] >> want[1] >> want[2];
+        uint8_t pixel[4] = {uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2]), 0};
+        const uint8_t colour[3] = {uint8_t(v[3]), uint8_t(v[4]), uint8_t(v[5])};
+        if (kind == "cover") {
+            ApplyCover(pixel, PrepareCover(colour), CoverBrightnessTable());
+        } else {
+            const uint8_t reference[3] = {uint8_t(v[6]), uint8_t(v[7]), uint8_t(v[8])};
+            RefColorPixel(pixel, colour, reference);
+        }
+        for (int c = 0; c < 3; ++c)
+            ASSERT_NEAR(pixel[c], want[c], 1.0) << kind << " line " << lines << " channel " << c;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 6000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/core/map_modes.h"
+#include "editor/core/tests/mapping_fixture.h"
 #include "editor/core/tests/object_fixture.h"
 #include "imagefmt/oxa_host.h"
 #include "testing/recording_ui.h"
@@ -14,20 +15,6 @@
 
 namespace tessaro {
 namespace {
-
-// A w x h image whose pixels all differ a little.
-CImageBuffer Gradient(int side, int seed) {
-    CImageBuffer b;
-    b.MakeSolid(side, 0);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            uint8_t* p = b.RowAddress(y) + 4 * x;
-            p[0] = static_cast<uint8_t>(x * 3 + seed);
-            p[1] = static_cast<uint8_t>(y * 5 + seed);
-            p[2] = static_cast<uint8_t>((x ^ y) + 7 * seed);
-        }
-    return b;
-}
 
 std::vector<uint8_t> Pixels(const CImageBuffer& b) {
     return {b.RowAddress(0), b.RowAddress(0) + int64_t{b.Width()} * b.Height() * 4};
@@ -38,9 +25,9 @@ protected:
     void SetUp() override {
         oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
         background = dir.file("room.tga");
-        ASSERT_TRUE(Gradient(100, 1).Save(background, 0, 0));
+        ASSERT_TRUE(test::GradientImage(100, 1).Save(background, 0, 0));
         pattern = dir.file("cloth.tga");
-        ASSERT_TRUE(Gradient(16, 90).Save(pattern, 0, 0));
+        ASSERT_TRUE(test::GradientImage(16, 90).Save(pattern, 0, 0));
         CImageBuffer bg;
         ASSERT_EQ(bg.Load(background), 1);
         app.SetBackground(std::move(bg), background);
@@ -107,7 +94,7 @@ TEST_F(ApplyTest, PixelsOutsideTheBoundsBoxMatchTheFileByImageMagick) {
 }
 
 TEST_F(ApplyTest, ABackgroundFileThatNoLongerMatchesStopsTheApply) {
-    ASSERT_TRUE(Gradient(50, 3).Save(background, 0, 0));
+    ASSERT_TRUE(test::GradientImage(50, 3).Save(background, 0, 0));
     EXPECT_FALSE(OnApplyCurrent(app));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("no longer matches"), std::string::npos);

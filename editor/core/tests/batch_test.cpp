@@ -9,6 +9,7 @@
 
 #include "editor/core/aio_format.h"
 #include "editor/core/map_modes.h"
+#include "editor/core/tests/mapping_fixture.h"
 #include "editor/core/tests/object_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -19,18 +20,6 @@ using kex::testing::FileExists;
 using kex::testing::ReadFile;
 using kex::testing::WriteFile;
 
-CImageBuffer Gradient(int side, int seed) {
-    CImageBuffer b;
-    b.MakeSolid(side, 0);
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) {
-            uint8_t* p = b.RowAddress(y) + 4 * x;
-            p[0] = static_cast<uint8_t>(x + seed), p[1] = static_cast<uint8_t>(y * 2 + seed);
-            p[2] = static_cast<uint8_t>(x ^ y);
-        }
-    return b;
-}
-
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,11 +27,11 @@ protected:
             kex::testing::RunCommand("mkdir -p " + dir.file("models") + " " + dir.file("patterns")),
             0);
         // A 160 x 120 background: written square, then cropped by the host's reader.
-        CImageBuffer bg = Gradient(160, 3);
+        CImageBuffer bg = test::GradientImage(160, 3);
         ASSERT_TRUE(bg.Save(dir.file("full.tga"), 0, 0));
         ASSERT_TRUE(bg.LoadCropped(0, 0, 160, 120, dir.file("full.tga")));
         ASSERT_TRUE(bg.Save(dir.file("models/room.tga"), 0, 0));
-        ASSERT_TRUE(Gradient(16, 99).Save(dir.file("patterns/red.tga"), 0, 0));
+        ASSERT_TRUE(test::GradientImage(16, 99).Save(dir.file("patterns/red.tga"), 0, 0));
 
         std::vector<std::unique_ptr<CMapObject>> objects;
         objects.push_back(std::make_unique<CMapObject>(test::FramedSquare(10, 90)));

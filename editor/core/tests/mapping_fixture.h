@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/core/image_buffer.h"
 #include "editor/core/map_object.h"
 #include "editor/core/mapping.h"
 #include "editor/core/pattern_entry.h"
@@ -53,6 +54,20 @@ struct TestImage {
     PixelSurface Surface() { return {px.data(), w, h, int64_t{w} * 4}; }
     uint8_t* At(int32_t x, int32_t y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
 };
+
+// A side x side image whose pixels all differ a little.
+inline CImageBuffer GradientImage(int side, int seed) {
+    CImageBuffer b;
+    b.MakeSolid(side, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = b.RowAddress(y) + 4 * x;
+            p[0] = static_cast<uint8_t>(x * 3 + seed);
+            p[1] = static_cast<uint8_t>(y * 5 + seed);
+            p[2] = static_cast<uint8_t>((x ^ y) + 7 * seed);
+        }
+    return b;
+}
 
 // An object with a rectangular bound and the given grid, in mode `mode`.
 inline CMapObject GridObject(std::unique_ptr<Grid> grid, MapPoint lo, MapPoint hi, uint8_t mode) {

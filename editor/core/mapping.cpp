@@ -137,37 +137,50 @@ struct SampleResult {
     bool wrapped;
 };
 
+// The pattern's pixels packed as samples (blue, green, red), row after row.
+std::vector<uint32_t> PackPattern(const PatternEntry& p) {
+    std::vector<uint32_t> out(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+    const uint8_t* s = p.pixels.data();
+    for (uint32_t& v : out) {
+        v = s[2] | uint32_t{s[1]} << 8 | uint32_t{s[0]} << 16;
+        s += 3;
+    }
+    return out;
+}
+
 // Samples nV x nH pattern pixels from (row0, col0) into the block.
-SampleResult SampleQuad(const PatternEntry& p, const Orientation& o, bool halfDrop, double row0,
-                        double col0, int32_t nV, int32_t nH, uint32_t* block, int64_t stride) {
-    const uint8_t* px = p.pixels.data();
+SampleResult SampleQuad(const std::vector<uint32_t>& packed, const PatternEntry& p,
+                        const Orientation& o, bool halfDrop, double row0, double col0, int32_t nV,
+                        int32_t nH, uint32_t* block, int64_t stride) {
     const int64_t W = p.width;
     double row = row0, col = col0;
     bool wrapped = false;
     for (int32_t r = 0; r < nV; ++r) {
         row = WrapCoordinate(row, o.rowSize);
-        double copy = row;  // half-drop: shifted down at every horizontal repeat
         col = col0;
         uint32_t* out = block + r * stride;
-        for (int32_t c = 0; c < nH; ++c) {
-            if (col < 0.0 || col >= o.colSize) {
-                col = WrapCoordinate(col, o.colSize);
-                if (halfDrop) {
-                    copy = WrapCoordinate(std::trunc(copy + p.dropY), p.height);
-                    wrapped = true;
+        if (o.rowIsY) {
+            double copy = row;  // half-drop: shifted down at every horizontal repeat
+            const uint32_t* line = packed.data() + static_cast<int64_t>(copy) * W;
+            for (int32_t c = 0; c < nH; ++c) {
+                if (col < 0.0 || col >= o.colSize) {
+                    col = WrapCoordinate(col, o.colSize);
+                    if (halfDrop) {
+                        copy = WrapCoordinate(std::trunc(copy + p.dropY), p.height);
+                        line = packed.data() + static_cast<int64_t>(copy) * W;
+                        wrapped = true;
+                    }
                 }
+                out[c] = line[static_cast<int64_t>(col)];
+                col += o.colStep;
             }
-            int64_t x, y;
-            if (o.rowIsY) {
-                y = static_cast<int64_t>(copy);
-                x = static_cast<int64_t>(col);
-            } else {
-                x = static_cast<int64_t>(row);
-                y = static_cast<int64_t>(col);
+        } else {
+            const uint32_t* column = packed.data() + static_cast<int64_t>(row);
+            for (int32_t c = 0; c < nH; ++c) {
+                if (col < 0.0 || col >= o.colSize) col = WrapCoordinate(col, o.colSize);
+                out[c] = column[static_cast<int64_t>(col) * W];
+                col += o.colStep;
             }
-            const uint8_t* s = px + (y * W + x) * 3;
-            out[c] = s[2] | uint32_t{s[1]} << 8 | uint32_t{s[0]} << 16;
-            col += o.colStep;
         }
         row += o.rowStep;
     }
@@ -342,6 +355,10 @@ int ApplyMapping(const MappingRequest& rq) {
         table.rowCoord.assign(total, orient.rowIsY ? startY : startX);
         table.colCoord.assign(total, orient.rowIsY ? startX : startY);
         std::vector<uint32_t> block(static_cast<size_t>(maxV * maxH));
+        const std::vector<uint32_t> packed = PackPattern(pat);
+        std::vector<QuadSpan> spans;
+        spans.reserve(static_cast<size_t>(std::max<int64_t>(int64_t{bottom} - top, 1)) *
+                      kSpansPerRow);
         const AdmissionRows rows(bound, masks, rq.image.width, rq.image.height, top,
                                  bottom == INT32_MIN ? top : bottom);
         std::unique_ptr<CoverCache> cache;
@@ -368,8 +385,8 @@ int ApplyMapping(const MappingRequest& rq) {
                         const int32_t h = l < static_cast<int32_t>(nH[i].size()) ? nH[i][l] : 1;
                         const size_t at = table.At(i, j, k, l);
                         const double row0 = table.rowCoord[at], col0 = table.colCoord[at];
-                        const SampleResult s =
-                            SampleQuad(pat, orient, halfDrop, row0, col0, v, h, block.data(), maxH);
+                        const SampleResult s = SampleQuad(packed, pat, orient, halfDrop, row0, col0,
+                                                          v, h, block.data(), maxH);
                         // The next sub-quads start on this one's last samples.
                         size_t right = SIZE_MAX, down = SIZE_MAX;
                         if (l + 1 < sc) {
@@ -395,16 +412,20 @@ int ApplyMapping(const MappingRequest& rq) {
                                                cell.at(k + 1, l + 1), cell.at(k + 1, l)};
                         switch (o.mode) {
                             case MAP_COVER:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, cover);
+                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, cover,
+                                            spans);
                                 break;
                             case MAP_REF_COLOR:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, refColor);
+                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, refColor,
+                                            spans);
                                 break;
                             case MAP_FLAT:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, flat);
+                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, flat,
+                                            spans);
                                 break;
                             default:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, light);
+                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, light,
+                                            spans);
                                 break;
                         }
                     }

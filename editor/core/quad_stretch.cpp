@@ -9,4 +9,53 @@ QuadEdge MakeQuadEdge(MapPoint from, MapPoint to) {
     return e;
 }
 
+void QuadSpans(const MapPoint* q, int32_t nV, int32_t nH, const AdmissionRows& rows,
+               std::vector<QuadSpan>& spans) {
+    QuadEdge edges[4];
+    for (int e = 0; e < 4; ++e) edges[e] = MakeQuadEdge(q[e], q[(e + 1) & 3]);
+    int32_t minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
+    for (int e = 1; e < 4; ++e) {
+        minX = std::min(minX, q[e].x);
+        maxX = std::max(maxX, q[e].x);
+        minY = std::min(minY, q[e].y);
+        maxY = std::max(maxY, q[e].y);
+    }
+    struct Crossing {
+        int32_t x;
+        int edge;
+    };
+    for (int32_t y = minY; y < maxY; ++y) {
+        if (rows.Empty(y)) continue;
+        Crossing cr[4];
+        int n = 0;
+        for (int e = 0; e < 4; ++e) {
+            int32_t x;
+            if (EdgeRowCrossing(edges[e], y, minX, maxX, x)) {
+                // Insertion keeps the list sorted by x, then edge.
+                int p = n++;
+                while (p > 0 && cr[p - 1].x > x) {
+                    cr[p] = cr[p - 1];
+                    --p;
+                }
+                cr[p] = {x, e};
+            }
+        }
+        auto edgePoint = [&](const Crossing& c) {
+            const QuadEdge& e = edges[c.edge];
+            const int64_t dx = int64_t{c.x} - e.from.x, dy = int64_t{y} - e.from.y;
+            const double t = e.length2 == 0 ? 0.0
+                                            : std::sqrt(static_cast<double>(dx * dx + dy * dy) /
+                                                        static_cast<double>(e.length2));
+            return SourceEdgePoint(c.edge, t, nH, nV);
+        };
+        for (int p = 0; p + 1 < n; ++p) {
+            const int32_t xa = cr[p].x, xb = cr[p + 1].x;
+            if (xb <= xa) continue;
+            const MapPoint sa = edgePoint(cr[p]), sb = edgePoint(cr[p + 1]);
+            const double span = static_cast<double>(int64_t{xb} - xa);
+            spans.push_back({y, xa, xb, sa, sb, (sb.x - sa.x) / span, (sb.y - sa.y) / span});
+        }
+    }
+}
+
 }  // namespace tessaro

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "editor/core/admission.h"
 #include "editor/core/geometry.h"
@@ -65,96 +66,67 @@ inline MapPoint SourceEdgePoint(int edge, double t, int32_t nH, int32_t nV) {
     }
 }
 
+// One stretch of a row between two neighbouring crossings of a quad's edges,
+// with the block points at its ends and the steps between them.
+struct QuadSpan {
+    int32_t y, xa, xb;
+    MapPoint sa, sb;
+    double dX, dY;
+};
+
+// The spans of the quad q0..q3 over the rows that have admitted pixels, in
+// row order, appended to `spans`. Worked out for all rows before any is
+// painted, so that the divisions of one row need not wait for another's.
+void QuadSpans(const MapPoint* q, int32_t nV, int32_t nH, const AdmissionRows& rows,
+               std::vector<QuadSpan>& spans);
+
+// The most spans a quad can have per row.
+constexpr int kSpansPerRow = 3;
+
 // Paints, through paint(pixel, sample), every admitted pixel of the quad
-// q0..q3 with its sample from the block (row stride `stride`).
+// q0..q3 with its sample from the block (row stride `stride`). `spans` is
+// scratch with room for kSpansPerRow spans per row of the quad.
 template <class Paint>
 void StretchQuad(const MapPoint* q, int32_t nV, int32_t nH, const uint32_t* block, int64_t stride,
-                 const AdmissionRows& rows, const PixelSurface& image, Paint& paint) {
-    QuadEdge edges[4];
-    for (int e = 0; e < 4; ++e) edges[e] = MakeQuadEdge(q[e], q[(e + 1) & 3]);
-    int32_t minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
-    for (int e = 1; e < 4; ++e) {
-        minX = std::min(minX, q[e].x);
-        maxX = std::max(maxX, q[e].x);
-        minY = std::min(minY, q[e].y);
-        maxY = std::max(maxY, q[e].y);
-    }
-    // The quad's rows lie a whole image row apart: ask for all of them at
-    // once rather than waiting for each in turn.
-    for (int32_t y = std::max(minY, 0); y < std::min(maxY, image.height); ++y) {
-        const uint8_t* first = image.pixels + y * image.rowBytes + int64_t{std::max(minX, 0)} * 4;
-        __builtin_prefetch(first, 1);
-        if (maxX - minX > 12) __builtin_prefetch(first + 64, 1);
-    }
-    for (int32_t y = minY; y < maxY; ++y) {
-        const PixelRun* runsBegin = rows.begin(y);
-        const PixelRun* runsEnd = rows.end(y);
-        if (runsBegin == runsEnd) continue;
-        struct Crossing {
-            int32_t x;
-            int edge;
-        } cr[4];
-        int n = 0;
-        for (int e = 0; e < 4; ++e) {
-            int32_t x;
-            if (EdgeRowCrossing(edges[e], y, minX, maxX, x)) {
-                // Insertion keeps the list sorted by x, then edge.
-                int p = n++;
-                while (p > 0 && cr[p - 1].x > x) {
-                    cr[p] = cr[p - 1];
-                    --p;
-                }
-                cr[p] = {x, e};
+                 const AdmissionRows& rows, const PixelSurface& image, Paint& paint,
+                 std::vector<QuadSpan>& spans) {
+    spans.clear();
+    QuadSpans(q, nV, nH, rows, spans);
+    for (const QuadSpan& sp : spans) {
+        const PixelRun* runsEnd = rows.end(sp.y);
+        const PixelRun* run = rows.begin(sp.y);
+        uint8_t* row = image.pixels + sp.y * image.rowBytes;
+        const MapPoint sa = sp.sa;
+        auto within = [&](MapPoint p) { return p.x >= 0 && p.x < nH && p.y >= 0 && p.y < nV; };
+        const bool inside = within(sa) && within(sp.sb);
+        const double dX = sp.dX, dY = sp.dY;
+        double accX = 0, accY = 0;
+        int32_t x = sp.xa;
+        while (x < sp.xb) {
+            while (run != runsEnd && run->last < x) ++run;
+            if (run == runsEnd || run->first >= sp.xb) break;
+            // Pixels before the run are not admitted, but the walk goes on.
+            for (; x < run->first; ++x) {
+                accX += dX;
+                accY += dY;
             }
-        }
-        uint8_t* row = image.pixels + y * image.rowBytes;
-        for (int p = 0; p + 1 < n; ++p) {
-            const int32_t xa = cr[p].x, xb = cr[p + 1].x;
-            if (xb <= xa) continue;
-            auto edgePoint = [&](const Crossing& c) {
-                const QuadEdge& e = edges[c.edge];
-                const int64_t dx = int64_t{c.x} - e.from.x, dy = int64_t{y} - e.from.y;
-                const int64_t d2 = dx * dx + dy * dy;
-                const double t =
-                    e.length2 == 0
-                        ? 0.0
-                        : std::sqrt(static_cast<double>(d2) / static_cast<double>(e.length2));
-                return SourceEdgePoint(c.edge, t, nH, nV);
-            };
-            const MapPoint sa = edgePoint(cr[p]), sb = edgePoint(cr[p + 1]);
-            const double span = static_cast<double>(int64_t{xb} - xa);
-            const double dX = (sb.x - sa.x) / span, dY = (sb.y - sa.y) / span;
-            auto within = [&](MapPoint p) { return p.x >= 0 && p.x < nH && p.y >= 0 && p.y < nV; };
-            const bool inside = within(sa) && within(sb);
-            double accX = 0, accY = 0;
-            const PixelRun* run = runsBegin;
-            int32_t x = xa;
-            while (x < xb) {
-                while (run != runsEnd && run->last < x) ++run;
-                if (run == runsEnd || run->first >= xb) break;
-                // Pixels before the run are not admitted, but the walk goes on.
-                for (; x < run->first; ++x) {
-                    accX += dX;
-                    accY += dY;
-                }
-                const int32_t stop = std::min<int64_t>(int64_t{run->last} + 1, xb);
-                if (inside) {
-                    // Both ends inside the block: the walk between them stays inside.
-                    for (; x < stop; ++x) {
-                        const uint32_t* src = block + (sa.y + static_cast<int32_t>(accY)) * stride;
-                        paint(row + int64_t{x} * 4, src[sa.x + static_cast<int32_t>(accX)]);
-                        accX += dX;
-                        accY += dY;
-                    }
-                    continue;
-                }
+            const int32_t stop = std::min<int64_t>(int64_t{run->last} + 1, sp.xb);
+            if (inside) {
+                // Both ends inside the block: the walk between them stays inside.
                 for (; x < stop; ++x) {
-                    const int32_t r = std::clamp(sa.y + static_cast<int32_t>(accY), 0, nV - 1);
-                    const int32_t c = std::clamp(sa.x + static_cast<int32_t>(accX), 0, nH - 1);
-                    paint(row + int64_t{x} * 4, block[r * stride + c]);
+                    const uint32_t* src = block + (sa.y + static_cast<int32_t>(accY)) * stride;
+                    paint(row + int64_t{x} * 4, src[sa.x + static_cast<int32_t>(accX)]);
                     accX += dX;
                     accY += dY;
                 }
+                continue;
+            }
+            for (; x < stop; ++x) {
+                const int32_t r = std::clamp(sa.y + static_cast<int32_t>(accY), 0, nV - 1);
+                const int32_t c = std::clamp(sa.x + static_cast<int32_t>(accX), 0, nH - 1);
+                paint(row + int64_t{x} * 4, block[r * stride + c]);
+                accX += dX;
+                accY += dY;
             }
         }
     }

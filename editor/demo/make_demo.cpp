@@ -26,6 +26,8 @@ using tessaro::CMapObject;
 using tessaro::MapPoint;
 using tessaro::MapPolyline;
 
+constexpr double kPi = 3.14159265358979323846;
+
 MapPoint Pt(double x, double y) {
     return {static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
 }
@@ -104,13 +106,21 @@ std::unique_ptr<CMapObject> PanelObject(const demo::Panel& p, const char* name) 
         Poly(tessaro::PL_BOUND,
              {Pt(xAt(0, top) + 1, top), Pt(xAt(1, top) - 1, top), Pt(xAt(1, bottom) - 1, bottom),
               Pt(xAt(0, bottom) + 1, bottom), Pt(xAt(0, top) + 1, top)}));
-    // One vertical vector per fold line, traced from above the valance to below the hem.
-    const int verticals = p.folds + 1;
+    // Vertical vectors at even steps along the cloth, traced from above the
+    // valance to below the hem: where the cloth turns away in a fold they
+    // crowd together, so the pattern narrows there as real cloth does.
+    const int verticals = 4 * p.folds + 1;
     for (int k = 0; k < verticals; ++k) {
-        const double u = double(k) / (verticals - 1);
+        const double s = double(k) / (verticals - 1);
+        const bool edge = k == 0 || k == verticals - 1;
         const double pad = k == 0 ? -6 : k == verticals - 1 ? 6 : 0;
         std::vector<MapPoint> pts;
-        for (double y = 50; y <= 590; y += 45) pts.push_back(Pt(xAt(u, y) + pad, y));
+        for (double y = 50; y <= 590; y += 45) {
+            const double t = (y - p.top) / (p.bottom - p.top);
+            double u = s + 0.35 / (4 * kPi * p.folds) * std::sin(4 * kPi * p.folds * s);
+            if (!edge) u -= 0.08 * std::sin(t * 3.0) / p.folds;
+            pts.push_back(Pt(xAt(u, y) + pad, y));
+        }
         o->polylines.push_back(Poly(tessaro::PL_VERTICAL, pts));
     }
     for (double y : {62.0, 320.0, 575.0}) {

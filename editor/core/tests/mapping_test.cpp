@@ -251,3 +251,25 @@ TEST(MappingTest, ReportsProgressAndRedrawsEachCell) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(MappingMemoryTest, ABlockTooLargeToAllocateLeavesTheImageAlone) {
+    const PatternEntry pat = test::CoordinatePattern(16, 16);
+    test::TestImage img(50, 40);
+    // One sub-quad of 40000 x 40000 pixels: its block would need 6 GB.
+    CMapObject o = test::GridObject(test::RegularGrid({0, 40000}, {0, 40000}, 40000), {5, 5},
+                                    {45, 35}, MAP_FLAT);
+    kex::testing::RecordingUi ui;
+    MappingRequest rq;
+    rq.object = &o;
+    rq.pattern = &pat;
+    rq.image = img.Surface();
+    EXPECT_EQ(ApplyMapping(rq), kMapNoMemory);
+    EXPECT_EQ(img.At(20, 20)[0], 128);
+    EXPECT_TRUE(ui.statusTexts.empty());
+}
+
+}  // namespace
+}  // namespace tessaro

@@ -180,6 +180,9 @@ std::vector<Ctn_ColorRecord> ColorRecords(int n) {
         r.rgb[1] = uint8_t(40 * k);
         r.strength = int8_t(k == 1 ? 120 : 50);
         if (k == 0) std::strcpy(r.name2, "paper");
+        // Record 0 holds the third tables of all in its rows of 64.
+        if (k == 0)
+            for (int row = 0; row < 32; ++row) r.level3[64 * row + 2] = uint8_t(row + 1);
         r.levelMap.assign(kP, uint8_t(k));
     }
     return recs;
@@ -208,6 +211,8 @@ TEST(CtnObjects, ColourRecordsGiveInksAndMaps) {
         EXPECT_STREQ(recs.p[1].name2, "#05");
         EXPECT_STREQ(recs.p[0].name2, "paper");
         EXPECT_EQ(recs.p[2].levelMap, std::vector<uint8_t>(kP, 2));
+        EXPECT_EQ(recs.p[2].level3[2], 3);  // row 2 of record 0
+        EXPECT_EQ(recs.p[1].level3[2], 2);
     }
     Object<Ctn_InkRecord> inks(f.get(), CTN_TAG_INKS);
     ASSERT_EQ(inks.count, 3);

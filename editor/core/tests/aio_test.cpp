@@ -403,6 +403,12 @@ TEST(AioReader, EdgesOfEveryRange) {
              return t.substr(0, t.size() - 5);
          },
          Dropped},
+        {"the end of the file right after a head line drops",
+         [](DocText& d) {
+             const std::string t = d.Text();
+             return t.substr(0, t.rfind("P 18") + 4);
+         },
+         Dropped},
         {"the end of the file inside the records drops",
          [](DocText& d) {
              const std::string t = d.Text();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ protected:
         unsetenv("KEX_REGISTRY_USER");
     }
 
+    // (The host reads 128 bytes of every file it opens: keep w x h x 3 above 110.)
     // A w x h TARGA file whose pixel (x, y) is red x * 7 + seed, green y * 5,
     // blue seed (through the TARGA plug-in).
     std::string Targa(const std::string& name, int w, int h, int seed = 0) {

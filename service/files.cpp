@@ -1,0 +1,147 @@
+#include "service/files.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+int OpenAt2(int dir_fd, const std::string& relative, uint64_t flags, uint64_t resolve) {
+    open_how how{};
+    how.flags = flags | O_CLOEXEC;
+    how.resolve = resolve;
+    long fd;
+    do {
+        fd = syscall(SYS_openat2, dir_fd, relative.c_str(), &how, sizeof how);
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    return static_cast<int>(fd);
+}
+
+constexpr uint64_t kConfined = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+
+}  // namespace
+
+Fd::~Fd() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::string FieldText(const char* field, size_t width) {
+    return std::string(field, strnlen(field, width));
+}
+
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string::npos;
+}
+
+int OpenDirBeneath(int dir_fd, const std::string& relative) {
+    return OpenAt2(dir_fd, relative, O_RDONLY | O_DIRECTORY, kConfined);
+}
+
+int OpenFileBeneath(int dir_fd, const std::string& relative, struct stat* status) {
+    // Non-blocking, so that a pipe planted under a job's name cannot hold the thread.
+    const int fd = OpenAt2(dir_fd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY, kConfined);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    if (status) *status = st;
+    return fd;
+}
+
+bool StatFileBeneath(int dir_fd, const std::string& relative, struct stat* status) {
+    const int fd = OpenAt2(dir_fd, relative, O_PATH, kConfined);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    if (ok && status) *status = st;
+    return ok;
+}
+
+std::vector<Sys_DirEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort) {
+    std::vector<Sys_DirEntry> files;
+    // Listing the open directory itself keeps the listing where the checks were made.
+    const std::string dir = "/proc/self/fd/" + std::to_string(dir_fd);
+    int count = 0;
+    Sys_DirEntry* list = Sys_ListDir(dir.c_str(), pattern, &count, SYS_LIST_FILES, sort);
+    for (int i = 0; i < count; ++i) {
+        struct stat st;
+        if (fstatat(dir_fd, list[i].name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            files.push_back(list[i]);
+    }
+    Sys_FreeDirList(list);
+    return files;
+}
+
+long ReadUpTo(int fd, void* buffer, size_t n) {
+    auto* p = static_cast<char*>(buffer);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = read(fd, p + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<long>(got);
+}
+
+bool WriteAll(int fd, const void* buffer, size_t n) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (n > 0) {
+        const ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+std::string NormalizePath(const std::string& absolute) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= absolute.size()) {
+        size_t j = absolute.find('/', i);
+        if (j == std::string::npos) j = absolute.size();
+        const std::string part = absolute.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string result;
+    for (const auto& part : parts) result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
+std::string RelativeBelow(const std::string& path, const std::string& base) {
+    if (base == "/") return path.size() > 1 ? path.substr(1) : "";
+    if (path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 ||
+        path[base.size()] != '/')
+        return "";
+    return path.substr(base.size() + 1);
+}
+
+bool RemoveFileBeneath(int base_fd, const std::string& relative) {
+    const size_t slash = relative.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : relative.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return false;
+    // Links inside are followed, but the kernel keeps the walk beneath the base.
+    const int dir =
+        OpenAt2(base_fd, parent, O_PATH | O_DIRECTORY, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    if (dir < 0) return false;
+    const bool removed = unlinkat(dir, leaf.c_str(), 0) == 0;
+    close(dir);
+    return removed;
+}

@@ -1,0 +1,56 @@
+// File access confined to the print system's directory: every path is
+// resolved by the kernel beneath an open directory, and links are not
+// followed unless said otherwise.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "support/sys.h"
+
+// A descriptor closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd();
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The text of a fixed-width field: up to its first zero byte or its end.
+std::string FieldText(const char* field, size_t width);
+// A name from a peer that may be joined to a directory: not empty, not "." or
+// "..", without '/', '\\' or ':'.
+bool IsPlainName(const std::string& name);
+
+// A directory `relative` beneath `dir_fd`, for reading; -1 when missing or a link.
+int OpenDirBeneath(int dir_fd, const std::string& relative);
+// A regular file beneath `dir_fd`, read-only, with its status; -1 when missing,
+// not a regular file or reached through a link.
+int OpenFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
+// The status of a regular file beneath `dir_fd`, links not followed.
+bool StatFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
+
+// The regular files of an open directory that match `pattern`, sorted as
+// Sys_ListDir sorts (links and other kinds of entry are left out).
+std::vector<Sys_DirEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort);
+
+// Reads up to n bytes, retrying short reads; the count read, -1 on error.
+long ReadUpTo(int fd, void* buffer, size_t n);
+// Writes all n bytes; false on error.
+bool WriteAll(int fd, const void* buffer, size_t n);
+
+// Lexically resolves "." and ".." of an absolute path ("/a/./b/../c" -> "/a/c").
+std::string NormalizePath(const std::string& absolute);
+// The part of `path` below `base` ("" when path does not lie strictly below it).
+std::string RelativeBelow(const std::string& path, const std::string& base);
+// Removes the file `relative` beneath `base_fd`: links inside are followed only
+// while they stay beneath it; a directory is not removed. True when removed.
+bool RemoveFileBeneath(int base_fd, const std::string& relative);

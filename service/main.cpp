@@ -1,0 +1,6 @@
+#include "service/corvend.h"
+#include "xwlib/xw_entry.h"
+
+int XwMain(int argc, char** argv) {
+    return corvend_main(argc, argv);
+}

@@ -1,0 +1,245 @@
+#include "service/server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "service/files.h"
+#include "service/handlers.h"
+#include "service/proto/protocol.h"
+#include "service/proto/sock_io.h"
+#include "support/sys_proc.h"
+
+namespace {
+
+constexpr size_t kMaxListeners = 5;
+constexpr int kBacklog = 5;
+// Pause of the accept loop while the process has no descriptor to spare.
+constexpr int kBackoffMs = 100;
+
+int Listen(const std::string& address, int port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) return -1;
+    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (sock < 0) return -1;
+    const int on = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // a restart binds at once
+    if (bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        listen(sock, kBacklog) != 0) {
+        close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+// Ends the calling connection thread.
+[[noreturn]] void leave_thread() {
+    Sys_EndThread();
+}
+
+void connection_thread(void* arg) {
+    auto* c = static_cast<Connection*>(arg);
+    ServeSession(c);
+    CloseConnectionSocket(c);
+    SessionTracker& sessions = c->context->sessions;
+    {
+        std::lock_guard<std::mutex> hold(sessions.lock);
+        sessions.open.erase(c);
+        if (sessions.open.empty()) sessions.idle.notify_all();
+    }
+    delete c;
+    leave_thread();
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    return std::string(getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + path;
+}
+
+}  // namespace
+
+bool PrepareContext(const std::string& base, ServiceContext* context) {
+    if (base.empty() || context->base_fd >= 0) return false;
+    context->base = NormalizePath(Absolute(base));
+    char real[PATH_MAX];
+    context->base_real = realpath(context->base.c_str(), real) ? real : context->base;
+    context->spool = context->base + "/spool";
+    context->gamut = context->base + "/gamut";
+    context->printd = context->base + "/qz-printd";
+    context->base_fd = open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (context->base_fd < 0) return false;
+    // Modes filtered by the umask, and never writable by everyone.
+    mkdirat(context->base_fd, "spool", 0775);
+    mkdirat(context->base_fd, "gamut", 0775);
+    return true;
+}
+
+void ServeSession(Connection* c) {
+    uint32_t marker = 0;
+    if (sock_recv_all(c->sock, &marker, 4) != 4) return;
+    c->marker = marker;
+    const uint8_t ack = CORVEND_ACK;
+    sock_send_all(c->sock, &ack, 1);
+    for (;;) {
+        const int opcode = read_request_header(c->sock);
+        if (opcode <= OP_END) break;
+        if (HandleRequest(c, opcode) != SessionStep::Continue) break;
+    }
+}
+
+void CloseConnectionSocket(Connection* c) {
+    std::lock_guard<std::mutex> hold(c->context->sessions.lock);
+    if (c->sock >= 0) close(c->sock);
+    c->sock = -1;
+}
+
+std::vector<std::string> HostAddresses() {
+    std::vector<std::string> loopback, others;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (ifaddrs* i = list; i; i = i->ifa_next) {
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
+                continue;
+            char text[INET_ADDRSTRLEN];
+            const auto* sa = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+            if (!inet_ntop(AF_INET, &sa->sin_addr, text, sizeof text)) continue;
+            auto& into = (i->ifa_flags & IFF_LOOPBACK) ? loopback : others;
+            if (std::find(into.begin(), into.end(), text) == into.end()) into.push_back(text);
+        }
+        freeifaddrs(list);
+    }
+    loopback.insert(loopback.end(), others.begin(), others.end());
+    return loopback;
+}
+
+int read_request_header(int sock) {
+    unsigned char header[CORVEND_HEADER_SIZE];
+    if (sock_recv_all(sock, header, sizeof header) != sizeof header) return -7;
+    if (memcmp(header, CORVEND_MAGIC, sizeof CORVEND_MAGIC) != 0) return -6;
+    return header[3];
+}
+
+CorvendServer::CorvendServer(ServerOptions options) : options_(std::move(options)) {}
+
+CorvendServer::~CorvendServer() {
+    CloseSessions();
+    for (int fd : listeners_) close(fd);
+    if (wake_fd_ >= 0) close(wake_fd_);
+    if (context_.base_fd >= 0) close(context_.base_fd);
+}
+
+bool CorvendServer::Open() {
+    context_.clock = options_.clock;
+    if (!PrepareContext(options_.base, &context_)) return false;
+
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) return false;
+    const std::vector<std::string> addresses =
+        options_.addresses.empty() ? HostAddresses() : options_.addresses;
+    for (const auto& address : addresses) {
+        if (listeners_.size() == kMaxListeners) break;
+        const int sock = Listen(address, options_.port);
+        if (sock >= 0) listeners_.push_back(sock);
+    }
+    return !listeners_.empty();
+}
+
+int CorvendServer::Port() const {
+    if (listeners_.empty()) return -1;
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getsockname(listeners_[0], reinterpret_cast<sockaddr*>(&sa), &len) != 0) return -1;
+    return ntohs(sa.sin_port);
+}
+
+int CorvendServer::Run() {
+    std::vector<pollfd> fds;
+    fds.push_back({wake_fd_, POLLIN, 0});
+    for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
+    for (;;) {
+        const int ready = poll(fds.data(), fds.size(), -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (fds[0].revents & POLLIN)) break;
+        for (size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents & POLLIN) Accept(fds[i].fd);
+    }
+    for (int fd : listeners_) close(fd);
+    listeners_.clear();
+    return 0;
+}
+
+void CorvendServer::Accept(int listener) {
+    const int sock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (sock >= 0) {
+        // Replies go out in pieces (a head, then the data): send each at once.
+        const int on = 1;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        StartConnection(sock);
+        return;
+    }
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors: the pending connection would wake us at once again.
+        pollfd wake{wake_fd_, POLLIN, 0};
+        poll(&wake, 1, kBackoffMs);
+    }
+}
+
+void CorvendServer::StartConnection(int sock) {
+    auto* c = new (std::nothrow) Connection{sock, 0, &context_};
+    if (!c) {
+        close(sock);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(context_.sessions.lock);
+        context_.sessions.open.insert(c);
+    }
+    if (Sys_StartThread(connection_thread, c) < 0) {
+        std::lock_guard<std::mutex> hold(context_.sessions.lock);
+        context_.sessions.open.erase(c);
+        close(sock);
+        delete c;
+    }
+}
+
+void CorvendServer::Stop() {
+    if (wake_fd_ < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);
+}
+
+void CorvendServer::CloseSessions() {
+    std::unique_lock<std::mutex> hold(context_.sessions.lock);
+    for (Connection* c : context_.sessions.open)
+        if (c->sock >= 0) shutdown(c->sock, SHUT_RDWR);
+    context_.sessions.idle.wait(hold, [&] { return context_.sessions.open.empty(); });
+}
+
+size_t CorvendServer::OpenSessions() {
+    std::lock_guard<std::mutex> hold(context_.sessions.lock);
+    return context_.sessions.open.size();
+}
+
+int run_net_server(const ServerOptions& options) {
+    CorvendServer server(options);
+    if (!server.Open()) return -1;
+    return server.Run();
+}

@@ -1,0 +1,73 @@
+// Test helpers: a server on loopback with a fixture directory, and a raw peer
+// that speaks the protocol byte by byte in either byte order.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "service/server.h"
+#include "testing/temp_dir.h"
+
+namespace corvend_test {
+
+// Waits, five seconds at most, until `done()` holds; its last answer.
+template <class F>
+bool Eventually(F done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// A u32 in the given order.
+std::string U32(uint32_t value, bool big_endian);
+// A text field of exactly `width` bytes, zero-filled.
+std::string Field(const std::string& text, size_t width);
+std::string Header(uint8_t opcode);
+void WriteFileAt(const std::string& path, const std::string& bytes, int64_t mtime = -1);
+std::string ReadText(const std::string& path);
+// A shell script made executable.
+void WriteScript(const std::string& path, const std::string& body);
+
+// The server in this process, on 127.0.0.1 and a free port.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(uint32_t (*clock)() = nullptr);
+    ~LoopbackServer();
+    const std::string& base() const { return dir_.path(); }
+    std::string path(const std::string& name) const { return dir_.file(name); }
+    int port() const { return port_; }
+    CorvendServer& server() { return *server_; }
+
+private:
+    kex::testing::TempDir dir_;
+    std::unique_ptr<CorvendServer> server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+// One connection; every receive gives up after a few seconds.
+class RawPeer {
+public:
+    explicit RawPeer(int port);
+    ~RawPeer();
+    bool connected() const { return sock_ >= 0; }
+    int sock() const { return sock_; }
+    // Sends the marker in the given order and reads the ack byte.
+    bool Open(bool big_endian);
+    bool Send(const std::string& bytes);
+    // Exactly n bytes, or fewer when the connection ends or times out.
+    std::string Recv(size_t n);
+    // Whether the service closed the connection (nothing more arrives).
+    bool ClosedByPeer();
+    void Close();
+
+private:
+    int sock_ = -1;
+};
+
+}  // namespace corvend_test

@@ -1,0 +1,39 @@
+// Integers on one connection: in the peer's byte order.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "service/context.h"
+#include "service/proto/protocol.h"
+#include "service/proto/sock_io.h"
+#include "support/swap.h"
+
+inline uint32_t PeerOrder(const Connection* c, uint32_t value) {
+    if (c->marker != CORVEND_MARKER) swap32(&value);
+    return value;
+}
+
+inline void PutU32(const Connection* c, unsigned char* at, uint32_t value) {
+    value = PeerOrder(c, value);
+    memcpy(at, &value, 4);
+}
+
+inline bool RecvU32(Connection* c, uint32_t* value) {
+    if (sock_recv_all(c->sock, value, 4) != 4) return false;
+    *value = PeerOrder(c, *value);
+    return true;
+}
+
+inline bool SendU32(Connection* c, uint32_t value) {
+    value = PeerOrder(c, value);
+    return sock_send_all(c->sock, &value, 4) == 4;
+}
+
+inline bool SendBytes(Connection* c, const void* data, size_t n) {
+    return sock_send_all(c->sock, data, static_cast<int>(n)) == static_cast<int>(n);
+}
+
+inline bool RecvField(Connection* c, char* field, size_t width) {
+    return sock_recv_all(c->sock, field, static_cast<int>(width)) == static_cast<int>(width);
+}

@@ -97,6 +97,15 @@ TEST(AioWriter, ValuesWrittenAsSpecified) {
     EXPECT_NE(text.find("O 10\n/pat/red.tga\n"), std::string::npos);
 }
 
+TEST(AioWriter, LineEndsInsideValuesAreWrittenAsBlanks) {
+    Model m;
+    m.objects.push_back(Sofa());
+    m.objects[0]->name = "two\nlines\r";
+    const std::string text = m.Text("/pics/a\nb.tga");
+    EXPECT_NE(text.find("H 0\n/pics/a b.tga\nH 1\n"), std::string::npos);
+    EXPECT_NE(text.find("O 3\ntwo lines \nO 4\n"), std::string::npos);
+}
+
 // Reads `text` with patterns kept as written.
 struct ReadBack {
     AioResult header;

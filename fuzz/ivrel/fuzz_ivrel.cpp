@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "support/sys.h"
 
 namespace {
 std::string g_path;
@@ -17,9 +18,15 @@ std::string g_path;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* dir = std::getenv("KEX_PLUGIN_DIR");
     oxa::testing::ResetFormatTable(dir ? dir : nullptr);
-    // The host unloads a plug-in at every close; the fuzzer's coverage counters
-    // live in the plug-in, so it must stay mapped for the whole run.
-    if (dir) dlopen((std::string(dir) + "/ivrel.so").c_str(), RTLD_NOW | RTLD_NODELETE);
+    // The host loads and unloads plug-ins (every one during its scan); their
+    // coverage counters must stay mapped for the whole run.
+    if (dir) {
+        int count = 0;
+        Sys_DirEntry* list = Sys_ListDir(dir, "*.so", &count, SYS_LIST_FILES, 0);
+        for (int i = 0; i < count; ++i)
+            dlopen((std::string(dir) + "/" + list[i].name).c_str(), RTLD_NOW | RTLD_NODELETE);
+        Sys_FreeDirList(list);
+    }
     g_path = "/tmp/fuzz-ivrel-" + std::to_string(getpid()) + ".tga";
     return 0;
 }

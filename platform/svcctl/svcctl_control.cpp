@@ -132,7 +132,10 @@ Service* OpenService(Manager* manager, const char* name) {
 std::string UnitText(const std::string& display_name, const std::string& program,
                      const std::vector<std::string>& arguments) {
     std::string exec = ExecWord(program);
-    for (const auto& a : arguments) exec += " " + ExecWord(a);
+    for (const auto& a : arguments) {
+        exec += ' ';
+        exec += ExecWord(a);
+    }
     return "[Unit]\n"
            "Description=" +
            display_name +

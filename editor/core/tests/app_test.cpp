@@ -6,6 +6,7 @@
 
 #include "editor/core/command_line.h"
 #include "editor/core/settings.h"
+#include "editor/core/startup.h"
 #include "editor/core/strings.h"
 #include "editor/core/tests/doc_test_support.h"
 #include "editor/core/tests/object_fixture.h"
@@ -69,6 +70,24 @@ TEST(CommandLine, Decision) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         EXPECT_EQ(DecideCommandLine(c.words), c.expected);
     }
+}
+
+TEST_F(AppTest, StartUpActsOnTheCommandLine) {
+    StartAction a = StartUp(app, {"-b", "run.txt"}, dir.path());
+    EXPECT_EQ(a.kind, StartAction::kBatch);
+    EXPECT_TRUE(app.BatchMode());
+    EXPECT_EQ(app.BatchOutput(), kDefaultBatchOutput);
+    EXPECT_EQ(app.BackgroundDir(), dir.file("images"));
+
+    const std::string background = Targa("room.tga", 10, 10);
+    const std::string document = dir.file("room.aio");
+    kex::testing::WriteFile(document, "H 0\n" + background + "\nENDHEADER\n");
+    CTessaroApp gui;
+    a = StartUp(gui, {document}, dir.path());
+    EXPECT_EQ(a.kind, StartAction::kOpen);
+    EXPECT_FALSE(gui.BatchMode());
+    EXPECT_EQ(gui.DocumentName(), document);
+    EXPECT_EQ(gui.BackgroundPath(), background);
 }
 
 TEST(FilterTables, AsTheDialogsShowThem) {

@@ -9,19 +9,12 @@
 #include <thread>
 
 #include "service/server.h"
+#include "testing/eventually.h"
 #include "testing/temp_dir.h"
 
 namespace corvend_test {
 
-// Waits, five seconds at most, until `done()` holds; its last answer.
-template <class F>
-bool Eventually(F done) {
-    for (int i = 0; i < 500; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using kex::testing::Eventually;
 
 // A u32 in the given order.
 std::string U32(uint32_t value, bool big_endian);

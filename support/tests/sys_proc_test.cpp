@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "testing/eventually.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -28,14 +29,7 @@ std::string ReadAll(Sys_Child* child) {
 }
 
 // Waits (bounded) until the predicate holds.
-template <class F>
-bool Eventually(F done) {
-    for (int i = 0; i < 500; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using kex::testing::Eventually;
 
 bool ProcessGone(int pid) {
     return kill(pid, 0) != 0 && errno == ESRCH;

@@ -10,8 +10,10 @@ namespace {
 
 class AioWriter {
 public:
+    // One value per line: a line end inside a name or path would shift every
+    // record after it, so it is written as a blank.
     void Line(std::string_view text) {
-        out_ += text;
+        for (char c : text) out_ += c == '\n' || c == '\r' ? ' ' : c;
         out_ += '\n';
     }
     void Record(char kind, int tag) {

@@ -52,7 +52,8 @@ std::string DocumentDialogDir(const CTessaroApp& app) {
 }
 
 void RememberDocumentDir(CTessaroApp& app, const std::string& chosen) {
-    const std::string dir = DirName(chosen);
+    std::string dir = DirName(chosen);
+    if (dir.empty()) dir = app.CurrentDir();
     app.SetDocumentDir(dir);
     WriteSetting("DirAIO", dir);
 }

@@ -10,12 +10,10 @@
 namespace tessaro {
 namespace {
 
+using image_io::AllocateRow;
 using image_io::HostImage;
 using image_io::OpenFailure;
 using image_io::ProgressScope;
-
-// Slack behind every row handed to a plug-in.
-constexpr int64_t kRowSlack = 10000;
 
 void PutLE32(uint8_t* p, uint32_t v) {
     for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
@@ -24,11 +22,6 @@ void PutLE32(uint8_t* p, uint32_t v) {
 // A block for w x h pixels, or null when memory is short.
 std::unique_ptr<uint8_t[]> AllocateBlock(int64_t w, int64_t h) {
     return image_io::TryAllocate(CImageBuffer::kHeaderSize + w * h * 4);
-}
-
-// A row buffer for a file `width` pixels wide, with the usual slack.
-std::unique_ptr<uint8_t[]> AllocateRow(int64_t width) {
-    return image_io::TryAllocate(width * 3 + kRowSlack);
 }
 
 }  // namespace

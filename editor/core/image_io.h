@@ -59,6 +59,12 @@ inline std::unique_ptr<uint8_t[]> TryAllocate(int64_t bytes) {
     return TryAllocateArray<uint8_t>(bytes);
 }
 
+// A row buffer for a file `width` pixels wide, with the slack plug-ins may
+// write beyond the row.
+inline std::unique_ptr<uint8_t[]> AllocateRow(int64_t width) {
+    return TryAllocate(width * 3 + 10000);
+}
+
 // A file's resolution, with 0 meaning "unknown".
 inline double ResolutionOrDefault(double r) {
     return r == 0.0 ? 10.0 : r;

@@ -17,10 +17,6 @@ namespace {
 
 using image_io::HostImage;
 using image_io::OpenFailure;
-using image_io::ProgressScope;
-
-// Slack behind every row handed to a plug-in.
-constexpr int64_t kRowSlack = 10000;
 
 // The memory a new pattern may take: what the system has available now.
 uint64_t SystemAvailableMemory() {
@@ -55,10 +51,10 @@ int64_t PixelBytes(int64_t width, int64_t height) {
 bool ReadRows(HostImage& image, const std::string& name, int32_t width, int32_t height,
               std::vector<uint8_t>& pixels) {
     const int64_t fileWidth = std::max<int64_t>(image.info().width, width);
-    auto row = image_io::TryAllocate(fileWidth * 3 + kRowSlack);
+    auto row = image_io::AllocateRow(fileWidth);
     if (!row) return false;
     CurrentUi().SetStatusText("Loading pattern  " + name);
-    ProgressScope progress(height, true);
+    image_io::ProgressScope progress(height, true);
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     for (int32_t y = 0; y < height; ++y) {
         if (OXA_ReadRgbLine(image.handle(), y, row.get()) != 0) return false;

@@ -1,0 +1,319 @@
+// The document commands over a data store: open and save flows with scripted
+// answers, the background and pattern look-ups, New, and the enable rules.
+#include "editor/core/document.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/core/strings.h"
+#include "editor/core/tests/doc_test_support.h"
+#include "editor/core/tests/object_fixture.h"
+
+namespace tessaro::test {
+namespace {
+
+using kex::testing::FileExists;
+using kex::testing::ListNames;
+using kex::testing::ReadFile;
+using kex::testing::WriteFile;
+
+std::string ReadText(const std::string& path) {
+    const auto bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class DocumentTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        app.SetCurrentDir(dir.path());
+        app.SetBackgroundDir(dir.file("images"));
+        app.SetPatternDir(dir.file("pattern"));
+        background = Targa("room.tga", 40, 30);
+    }
+    // A data store with a background, two objects and one masked area.
+    void Fill() {
+        ASSERT_EQ(app.LoadBackground(background), 1);
+        auto a = std::make_unique<CMapObject>(FramedSquare(5, 25));
+        a->name = "A";
+        a->scale = 1;
+        auto b = std::make_unique<CMapObject>(FramedSquare(10, 30));
+        b->name = "B";
+        b->group = "sofa";
+        b->scale = 2;
+        app.AppendObject(std::move(a));
+        app.AppendObject(std::move(b));
+        app.AppendMaskedArea(
+            std::make_unique<MapPolyline>(Line(PL_MASKED, {{1, 1}, {5, 1}, {5, 5}})));
+        app.SetSaved(false);
+    }
+    std::string SaveCopy(const std::string& name) {
+        const std::string path = dir.file(name);
+        ui.documents.push_back(path);
+        EXPECT_EQ(doc.SaveAioFile(false), 1);
+        return path;
+    }
+
+    CTessaroApp app;
+    CTessaroDoc doc{app};
+    std::string background;
+};
+
+TEST_F(DocumentTest, SaveAsThenOpenGivesTheSameDocument) {
+    Fill();
+    const std::string path = SaveCopy("room.aio");
+    EXPECT_EQ(app.DocumentName(), path);
+    EXPECT_TRUE(app.Saved());
+    EXPECT_EQ(ui.titles.back(), path);
+    EXPECT_EQ(ui.statusTexts.back(), "File saved!");
+    EXPECT_EQ(app.DocumentDir(), dir.path());
+
+    CTessaroApp other;
+    other.SetCurrentDir(dir.path());
+    CTessaroDoc otherDoc(other);
+    ASSERT_EQ(otherDoc.OpenAioFile(&path), 1);
+    EXPECT_EQ(other.DocumentName(), path);
+    EXPECT_EQ(other.BackgroundPath(), background);
+    EXPECT_EQ(other.Background().Width(), 40);
+    ASSERT_EQ(other.ObjectCount(), 2);
+    for (int i = 0; i < 2; ++i) ExpectSameObject(*other.Object(i), *app.Object(i));
+    EXPECT_EQ(other.MaskedAreaCount(), 1);
+}
+
+TEST_F(DocumentTest, FailedOpenLeavesTheModelAsItWas) {
+    Fill();
+    const std::string saved = SaveCopy("room.aio");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<MsgAnswer> answers;
+        std::vector<int> messages;
+    } cases[] = {
+        {"header error", "H 1\n500\nENDHEADER\n", {}, {IDS_HEADER_ERROR}},
+        {"unknown header tag", "H 9\n1\nENDHEADER\n", {}, {0}},
+        {"background nowhere, no choice",
+         "H 0\n/nowhere/gone.tga\nH 1\n1\nENDHEADER\n",
+         {MsgAnswer::No, MsgAnswer::No},
+         {IDS_BOUNDS_DESTROYED, IDS_BACKGROUND_NOT_FOUND, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("bad.aio");
+        WriteFile(path, c.text);
+        ui.Clear();
+        for (MsgAnswer a : c.answers) ui.Answer(a);
+        EXPECT_EQ(doc.OpenAioFile(&path), 0);
+        EXPECT_EQ(ui.MessageIds(), c.messages);
+        EXPECT_EQ(app.ObjectCount(), 2);
+        EXPECT_EQ(app.MaskedAreaCount(), 1);
+        EXPECT_EQ(app.DocumentName(), saved);
+        EXPECT_EQ(app.BackgroundPath(), background);
+    }
+    EXPECT_EQ(ui.messages.back().text, dir.path() + "/gone.tga not found");
+}
+
+TEST_F(DocumentTest, MissingFileIsAFileError) {
+    const std::string path = dir.file("absent.aio");
+    EXPECT_EQ(doc.OpenAioFile(&path), 0);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_FILE_ERROR});
+    EXPECT_EQ(app.DocumentName(), "");
+}
+
+TEST_F(DocumentTest, SaveWithoutBackgroundLeavesTheOldFileIntact) {
+    const std::string path = dir.file("old.aio");
+    WriteFile(path, "old work\n");
+    app.AppendObject(std::make_unique<CMapObject>(FramedSquare()));
+    app.SetDocumentName(path);
+    app.SetSaved(false);
+    EXPECT_EQ(doc.SaveAioFile(true), 0);
+    EXPECT_EQ(ReadText(path), "old work\n");
+    EXPECT_FALSE(app.Saved());
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_LOAD_IMAGE});
+    EXPECT_TRUE(ui.statusTexts.empty());
+}
+
+TEST_F(DocumentTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    Fill();
+    const std::string path = dir.file("room.aio");
+    WriteFile(path, "old work\n");
+    app.SetDocumentName(path);
+    ASSERT_EQ(doc.SaveAioFile(true), 1);
+    EXPECT_EQ(ReadText(path).rfind("File version: Tessaro2 - Version 3.34\nH 0\n", 0), 0u);
+    for (const std::string& name : ListNames(dir.path()))
+        EXPECT_EQ(name.find(".aio."), std::string::npos) << name;
+}
+
+TEST_F(DocumentTest, SaveThatCannotWriteReportsAndKeepsTheFlag) {
+    Fill();
+    app.SetDocumentName(dir.file("no/such/dir/room.aio"));
+    EXPECT_EQ(doc.SaveAioFile(true), 0);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_FILE_ERROR});
+    EXPECT_FALSE(app.Saved());
+}
+
+TEST_F(DocumentTest, SaveRefusals) {
+    EXPECT_EQ(doc.SaveAioFile(true), 0);  // no object: nothing at all
+    EXPECT_TRUE(ui.messages.empty());
+    Fill();
+    EXPECT_EQ(doc.SaveAioFile(true), 0);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_SELECT_FILE_NAME});
+    app.SetEditMode(MODE_MODIFY);
+    ui.Clear();
+    EXPECT_EQ(doc.SaveAioFile(false), 0);
+    EXPECT_EQ(doc.OpenAioFile(nullptr), 0);
+    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_EXIT_MODIFY_MODE, IDS_EXIT_MODIFY_MODE}));
+    EXPECT_TRUE(ui.dialogs.empty());
+    app.SetEditMode(MODE_SELECT);
+    EXPECT_EQ(doc.SaveAioFile(false), 0);  // the dialog cancelled
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_TRUE(ui.dialogs[0].save);
+}
+
+TEST_F(DocumentTest, OpenThroughTheDialogReplacesAndRefusesTheOpenDocument) {
+    Fill();
+    const std::string path = SaveCopy("room.aio");
+    app.AppendMaskedArea(std::make_unique<MapPolyline>(Line(PL_MASKED, {{2, 2}, {6, 2}, {6, 6}})));
+    ui.documents.push_back(path);
+    EXPECT_EQ(doc.OpenAioFile(nullptr), 0);
+    EXPECT_EQ(ui.messages.back().text, "Error: File already open");
+    EXPECT_EQ(app.MaskedAreaCount(), 2);
+
+    app.SetDocumentName("");
+    ui.documents.push_back(path);
+    ui.Clear();
+    ASSERT_EQ(doc.OpenAioFile(nullptr), 1);
+    EXPECT_TRUE(ui.messages.empty());  // the old objects go without a question
+    EXPECT_EQ(app.MaskedAreaCount(), 1);
+    EXPECT_EQ(app.ObjectCount(), 2);
+    EXPECT_EQ(ui.titles.back(), path);
+}
+
+TEST_F(DocumentTest, OpenByPathAddsMaskedAreas) {
+    Fill();
+    app.AppendMaskedArea(std::make_unique<MapPolyline>(Line(PL_MASKED, {{2, 2}, {6, 2}, {6, 6}})));
+    const std::string path = SaveCopy("room.aio");  // two masked areas
+    app.AppendMaskedArea(std::make_unique<MapPolyline>(Line(PL_MASKED, {{3, 3}, {7, 3}, {7, 7}})));
+    ui.Answer(MsgAnswer::No);  // keep what is there
+    ASSERT_EQ(doc.OpenAioFile(&path), 1);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_BOUNDS_DESTROYED});
+    EXPECT_EQ(app.MaskedAreaCount(), 5);
+    EXPECT_EQ(app.ObjectCount(), 2);
+
+    ui.Answer(MsgAnswer::Yes);  // everything goes first
+    ASSERT_EQ(doc.OpenAioFile(&path), 1);
+    EXPECT_EQ(app.MaskedAreaCount(), 2);
+}
+
+TEST_F(DocumentTest, BackgroundFoundByItsBaseNameWithEitherSeparator) {
+    std::filesystem::create_directory(dir.file("images"));
+    Targa("images/hall.tga", 20, 10);
+    Targa("porch.tga", 12, 8);
+    struct Case {
+        std::string written;
+        std::string found;
+    } cases[] = {
+        {"C:\\photos\\hall.tga", dir.file("images/hall.tga")},
+        {"/elsewhere/hall.tga", dir.file("images/hall.tga")},
+        {"D:\\porch.tga", dir.file("porch.tga")},  // the current directory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string path = dir.file("doc.aio");
+        WriteFile(path, "File version: x\nH 0\n" + c.written + "\nH 1\n1\nENDHEADER\n");
+        EXPECT_EQ(doc.OpenAioFile(&path), 1);
+        EXPECT_EQ(app.BackgroundPath(), c.found);
+    }
+    EXPECT_EQ(ui.MessageIds(), (std::vector<int>(3, IDS_OBJECTS_READ_ERROR)));
+}
+
+TEST_F(DocumentTest, MissingBackgroundChosenByTheUser) {
+    const std::string path = dir.file("doc.aio");
+    WriteFile(path, "H 0\n/gone/room.png\nH 1\n1\nENDHEADER\n");
+    ui.Answer(MsgAnswer::Yes);
+    dialogs.Choose(background);
+    ASSERT_EQ(doc.OpenAioFile(&path), 1);
+    EXPECT_EQ(app.BackgroundPath(), background);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].caption, "Open image");
+}
+
+TEST_F(DocumentTest, BatchLooksOnlyInTheModelsDirectory) {
+    app.SetBatchMode(true);
+    const std::string path = dir.file("doc.aio");
+    WriteFile(path, "H 0\n" + background + "\nH 1\n1\nENDHEADER\n");
+    EXPECT_EQ(doc.OpenAioFile(&path), 0);
+    EXPECT_EQ(ui.messages.back().text, dir.path() + "/models/room.tga not found");
+    std::filesystem::create_directory(dir.file("models"));
+    Targa("models/room.tga", 8, 8);
+    EXPECT_EQ(doc.OpenAioFile(&path), 1);
+    EXPECT_EQ(app.BackgroundPath(), dir.file("models/room.tga"));
+}
+
+TEST_F(DocumentTest, PatternsLoadedOnceAndReleasedWithTheirObjects) {
+    Fill();
+    std::filesystem::create_directory(dir.file("pattern"));
+    const std::string pattern = Targa("pattern/red.tga", 8, 6, 9);
+    ASSERT_EQ(app.Patterns().Load(pattern, -1), 1);
+    ASSERT_EQ(app.Patterns().Load(pattern, -1), 1);
+    app.Object(0)->patternFile = pattern;
+    app.Object(1)->patternFile = pattern;
+    const std::string path = SaveCopy("room.aio");
+    // Written with '\' and another directory: found under "pattern" by base name.
+    std::string text = ReadText(path);
+    const std::string written = "C:\\old\\red.tga";
+    for (size_t at; (at = text.find(pattern)) != std::string::npos;)
+        text.replace(at, pattern.size(), written);
+    WriteFile(path, text);
+
+    ui.Answer(MsgAnswer::No);
+    ASSERT_EQ(doc.OpenAioFile(&path), 1);
+    ASSERT_EQ(app.Patterns().Count(), 1);
+    const std::string found = dir.path() + "/pattern/red.tga";
+    EXPECT_EQ(app.Object(0)->patternFile, found);
+    EXPECT_EQ(app.Patterns().Find(found)->useCount, 2);
+    app.RemoveAll();
+    EXPECT_EQ(app.Patterns().Count(), 0);
+}
+
+TEST_F(DocumentTest, NewAsksAndClears) {
+    Fill();
+    app.SetDocumentName(dir.file("room.aio"));
+    ui.Answer(MsgAnswer::No);
+    doc.OnFileNew();
+    EXPECT_EQ(app.ObjectCount(), 2);
+    EXPECT_EQ(app.DocumentName(), dir.file("room.aio"));
+    ui.Answer(MsgAnswer::Yes);
+    doc.OnFileNew();
+    EXPECT_EQ(app.ObjectCount(), 0);
+    EXPECT_EQ(app.MaskedAreaCount(), 0);
+    EXPECT_EQ(app.DocumentName(), "");
+    EXPECT_EQ(ui.titles.back(), "Tessaro");
+    EXPECT_TRUE(app.HasBackground());
+    EXPECT_FALSE(app.Saved());
+    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_BOUNDS_DESTROYED, IDS_BOUNDS_DESTROYED}));
+}
+
+TEST_F(DocumentTest, EnableRules) {
+    struct Case {
+        bool objects;
+        bool named;
+        bool newEnabled, open, save, saveAs;
+    } cases[] = {
+        {false, false, false, true, false, false},
+        {true, false, true, true, false, true},
+        {false, true, false, true, true, false},
+        {true, true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        CTessaroApp a;
+        if (c.objects) a.AppendObject(std::make_unique<CMapObject>());
+        if (c.named) a.SetDocumentName("x.aio");
+        const CTessaroDoc d(a);
+        EXPECT_EQ(d.IsEnabled(ID_FILE_NEW), c.newEnabled);
+        EXPECT_EQ(d.IsEnabled(ID_FILE_OPEN), c.open);
+        EXPECT_EQ(d.IsEnabled(ID_FILE_SAVE), c.save);
+        EXPECT_EQ(d.IsEnabled(ID_FILE_SAVE_AS), c.saveAs);
+    }
+}
+
+}  // namespace
+}  // namespace tessaro::test

@@ -6,6 +6,8 @@ QuadEdge MakeQuadEdge(MapPoint from, MapPoint to) {
     QuadEdge e{from, to};
     LineCoefficients(from.x, from.y, to.x, to.y, e.a, e.b, e.c);
     e.length2 = Distance2(to, from);
+    e.inverseA = e.a != 0 ? 1.0 / e.a : 0.0;
+    e.inverseLength2 = e.length2 != 0 ? 1.0 / static_cast<double>(e.length2) : 0.0;
     return e;
 }
 
@@ -42,11 +44,17 @@ void QuadSpans(const MapPoint* q, int32_t nV, int32_t nH, const AdmissionRows& r
         }
         auto edgePoint = [&](const Crossing& c) {
             const QuadEdge& e = edges[c.edge];
+            if (e.length2 == 0) return SourceEdgePoint(c.edge, 0.0, nH, nV);
             const int64_t dx = int64_t{c.x} - e.from.x, dy = int64_t{y} - e.from.y;
-            const double t = e.length2 == 0 ? 0.0
-                                            : std::sqrt(static_cast<double>(dx * dx + dy * dy) /
-                                                        static_cast<double>(e.length2));
-            return SourceEdgePoint(c.edge, t, nH, nV);
+            const double d2 = static_cast<double>(dx * dx + dy * dy);
+            // The block point moves by trunc(t w + 0.5) along the edge, t the
+            // square root of the squared lengths' ratio.
+            const int32_t len = (c.edge & 1) ? nV - 1 : nH - 1;
+            const double estimate = std::sqrt(d2 * e.inverseLength2) * len + 0.5;
+            const double nearest = std::nearbyint(estimate);
+            if (std::abs(estimate - nearest) > 1e-9 * (1.0 + estimate))
+                return SourceEdgeOffset(c.edge, static_cast<int32_t>(estimate), nH, nV);
+            return SourceEdgePoint(c.edge, std::sqrt(d2 / static_cast<double>(e.length2)), nH, nV);
         };
         for (int p = 0; p + 1 < n; ++p) {
             const int32_t xa = cr[p].x, xb = cr[p + 1].x;

@@ -19,7 +19,19 @@ struct QuadEdge {
     MapPoint from, to;
     double a = 0, b = 0, c = 0;
     int64_t length2 = 0;
+    double inverseA = 0, inverseLength2 = 0;  // for the quick estimates
 };
+
+// trunc(numerator / denominator + 0.5) exactly as the division gives it, found
+// with a multiplication by the inverse unless the estimate lies too close to
+// a whole number to be sure of.
+inline int64_t TruncHalfUp(double numerator, double denominator, double inverse) {
+    const double estimate = numerator * inverse + 0.5;
+    const double nearest = std::nearbyint(estimate);
+    if (std::abs(estimate - nearest) > 1e-9 * (1.0 + std::abs(estimate)))
+        return static_cast<int64_t>(estimate);
+    return static_cast<int64_t>(numerator / denominator + 0.5);
+}
 
 QuadEdge MakeQuadEdge(MapPoint from, MapPoint to);
 
@@ -42,7 +54,7 @@ inline bool EdgeRowCrossing(const QuadEdge& e, int32_t y, int32_t minX, int32_t 
     if (y < std::min(e.from.y, e.to.y) || y > std::max(e.from.y, e.to.y)) return false;
     // The edge's coefficients are whole numbers, a not 0: the quotient stays
     // far inside 64 bits, where the conversion truncates as trunc does.
-    const int64_t cx = static_cast<int64_t>(-(e.c + e.b * y) / e.a + 0.5);
+    const int64_t cx = TruncHalfUp(-(e.c + e.b * y), e.a, e.inverseA);
     if (cx < std::min(e.from.x, e.to.x) || cx > std::max(e.from.x, e.to.x)) return false;
     if (cx < std::min(minX, maxX) || cx > std::max(minX, maxX)) return false;
     x = static_cast<int32_t>(cx);
@@ -52,18 +64,23 @@ inline bool EdgeRowCrossing(const QuadEdge& e, int32_t y, int32_t minX, int32_t 
 // The point of the block (nH x nV samples) at fraction t along block edge
 // `edge` (0 top, 1 right, 2 bottom, 3 left, running as the quad's edges do).
 // t lies in 0 .. a little over 1, so the conversions truncate as trunc does.
-inline MapPoint SourceEdgePoint(int edge, double t, int32_t nH, int32_t nV) {
+// The same with the offset along the edge, trunc(t x its length + 0.5), known.
+inline MapPoint SourceEdgeOffset(int edge, int32_t offset, int32_t nH, int32_t nV) {
     const int32_t w = nH - 1, h = nV - 1;
     switch (edge) {
         case 0:
-            return {static_cast<int32_t>(t * w + 0.5), 0};
+            return {offset, 0};
         case 1:
-            return {w, static_cast<int32_t>(t * h + 0.5)};
+            return {w, offset};
         case 2:
-            return {w - static_cast<int32_t>(t * w + 0.5), h};
+            return {w - offset, h};
         default:
-            return {0, h - static_cast<int32_t>(t * h + 0.5)};
+            return {0, h - offset};
     }
+}
+inline MapPoint SourceEdgePoint(int edge, double t, int32_t nH, int32_t nV) {
+    const int32_t len = (edge & 1) ? nV - 1 : nH - 1;
+    return SourceEdgeOffset(edge, static_cast<int32_t>(t * len + 0.5), nH, nV);
 }
 
 // One stretch of a row between two neighbouring crossings of a quad's edges,
@@ -111,6 +128,15 @@ void StretchQuad(const MapPoint* q, int32_t nV, int32_t nH, const uint32_t* bloc
                 accY += dY;
             }
             const int32_t stop = std::min<int64_t>(int64_t{run->last} + 1, sp.xb);
+            if (inside && dY == 0) {
+                // One block row: only the column walks.
+                const uint32_t* src = block + sa.y * stride + sa.x;
+                for (; x < stop; ++x) {
+                    paint(row + int64_t{x} * 4, src[static_cast<int32_t>(accX)]);
+                    accX += dX;
+                }
+                continue;
+            }
             if (inside) {
                 // Both ends inside the block: the walk between them stays inside.
                 for (; x < stop; ++x) {

@@ -35,5 +35,5 @@ inline double tessaro::WrapCoordinate(double c, int32_t n) {
     if (c >= 0.0 && c < n) return c;
     double f = std::fmod(std::floor(c), static_cast<double>(n));
     if (f < 0.0) f += n;
-    return f;
+    return f >= 0.0 && f < n ? f : 0.0;  // never a value outside, whatever c was
 }

@@ -118,6 +118,14 @@ TEST_F(BatchTest, FailsWithALineOnStandardErrorAndWritesNothing) {
     }
 }
 
+TEST_F(BatchTest, QuestionsTakeTheirSafeDefaultOnStandardError) {
+    Script("twice.txt", "_MODEL=room.aio\n_MODEL=room.aio\nsofa=patterns/red.tga\n_BBOX=80x60\n");
+    ASSERT_EQ(Run("-b twice.txt twice.tga"), 0) << Err();
+    EXPECT_NE(Err().find("All bounds will be destroyed! Proceed? (answered No)"), std::string::npos)
+        << Err();
+    EXPECT_TRUE(FileExists(dir.file("twice.tga")));
+}
+
 TEST(BatchBoxTest, ParsesAndScalesWithinTheImage) {
     struct Case {
         const char* value;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "editor/core/grid_extents.h"
 #include "editor/core/map_modes.h"
 #include "editor/core/shading.h"
 #include "editor/core/tests/mapping_fixture.h"
@@ -269,6 +270,43 @@ TEST(MappingMemoryTest, ABlockTooLargeToAllocateLeavesTheImageAlone) {
     EXPECT_EQ(ApplyMapping(rq), kMapNoMemory);
     EXPECT_EQ(img.At(20, 20)[0], 128);
     EXPECT_TRUE(ui.statusTexts.empty());
+}
+
+}  // namespace
+}  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST(MappingWrapTest, CoordinatesWrapAsThePatternRepeats) {
+    struct Case {
+        double c;
+        int n;
+        double want;
+    } cases[] = {{100.5, 100, 0}, {-0.5, 100, 99},     {-1, 100, 99},  {-100, 100, 0},
+                 {250, 100, 50},  {42.25, 100, 42.25}, {-201, 100, 99}};
+    for (const Case& c : cases) EXPECT_EQ(WrapCoordinate(c.c, c.n), c.want) << c.c;
+}
+
+// Four cells of one sub-quad each at scale 0.75 on a 6 x 8 pattern with a
+// drop of 3: the bottom-right cell is handed a start from its left neighbour
+// (row 10.5, which reads as row 2) and later one from above (row 2.25, the
+// last sample taken there). The later one counts.
+TEST(MappingWrapTest, TheLastStartHandedOnInProcessingOrderWins) {
+    PatternEntry pat = test::CoordinatePattern(6, 8);
+    pat.dropY = 3;
+    test::TestImage img(40, 40);
+    CMapObject o = test::GridObject(test::RegularGrid({10, 20, 30}, {10, 20, 30}, 10), {5, 5},
+                                    {35, 35}, MAP_FLAT);
+    o.scale = 0.75;
+    MappingRequest rq;
+    rq.object = &o;
+    rq.pattern = &pat;
+    rq.image = img.Surface();
+    ASSERT_EQ(ApplyMapping(rq), kMapPainted);
+    const uint8_t* px = img.At(20, 21);  // block row 1, column 0 of the last cell
+    EXPECT_EQ(px[2], 1);                 // pattern column
+    EXPECT_EQ(px[1], 3);                 // pattern row: 2.25 + 0.75, not 2 + 0.75
 }
 
 }  // namespace

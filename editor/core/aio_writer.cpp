@@ -54,6 +54,9 @@ std::string ColorText(const ColorTriple& c) {
     return std::to_string(c[2]) + " " + std::to_string(c[1]) + " " + std::to_string(c[0]);
 }
 
+// Most polylines an object block is written with.
+constexpr int kWrittenPolylinesMax = 200;
+
 int CountOr0(int n, int max) {
     return n >= 0 && n <= max ? n : 0;
 }
@@ -77,7 +80,7 @@ void WritePolyline(AioWriter& w, const MapPolyline& p) {
 void WriteObject(AioWriter& w, const CMapObject& o) {
     w.Line("NEWOBJ");
     const int count = o.PolylineCount();
-    if (count < 0 || count > kAioMaxObjects) return;
+    if (count < 0 || count > kWrittenPolylinesMax) return;
     w.Record('O', TAG_POLYLINE_COUNT);
     w.Line(std::to_string(count));
     w.Record('O', TAG_HORIZONTAL_COUNT);

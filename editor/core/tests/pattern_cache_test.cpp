@@ -193,8 +193,12 @@ TEST_F(SyntheticPatternTest, PreviewAndThumbnailSizes) {
         EXPECT_EQ(e.thumbnail->Width(), 64);
         EXPECT_EQ(e.thumbnail->Height(), 64);
         const std::array<uint8_t, 3> grey{245, 245, 245};
-        if (y0 > 0) EXPECT_EQ(ImagePixel(*e.thumbnail, x0, y0 - 1), grey);
-        if (x0 > 0) EXPECT_EQ(ImagePixel(*e.thumbnail, x0 - 1, y0), grey);
+        if (y0 > 0) {
+            EXPECT_EQ(ImagePixel(*e.thumbnail, x0, y0 - 1), grey);
+        }
+        if (x0 > 0) {
+            EXPECT_EQ(ImagePixel(*e.thumbnail, x0 - 1, y0), grey);
+        }
         const uint8_t* first = e.Pixel(0, 0);
         EXPECT_EQ(ImagePixel(*e.thumbnail, x0, y0),
                   (std::array<uint8_t, 3>{first[0], first[1], first[2]}));

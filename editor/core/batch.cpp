@@ -17,18 +17,6 @@
 namespace tessaro {
 namespace {
 
-// Safe answer of a question nobody is there to answer.
-MsgAnswer SafeDefault(MsgButtons b) {
-    switch (b) {
-        case MsgButtons::Ok:
-            return MsgAnswer::Ok;
-        case MsgButtons::YesNo:
-            return MsgAnswer::No;
-        default:
-            return MsgAnswer::Cancel;
-    }
-}
-
 const char* AnswerName(MsgAnswer a) {
     switch (a) {
         case MsgAnswer::Ok:
@@ -154,7 +142,7 @@ MsgAnswer BatchUi::Message(int id, MsgButtons buttons, MsgIcon icon) {
 }
 
 MsgAnswer BatchUi::MessageText(const std::string& text, MsgButtons buttons, MsgIcon) {
-    const MsgAnswer a = SafeDefault(buttons);
+    const MsgAnswer a = SafeAnswer(buttons);
     std::string flat = text;
     std::replace(flat.begin(), flat.end(), '\n', ' ');
     if (buttons == MsgButtons::Ok)

@@ -43,6 +43,10 @@ Ui& CurrentUi();
 // Install `ui` (not owned); nullptr restores the silent one.
 void SetUi(Ui* ui);
 
+// The answer a question takes when nobody is there to give one: Ok, Cancel
+// or No, whichever the buttons offer as the choice that changes nothing.
+MsgAnswer SafeAnswer(MsgButtons buttons);
+
 // Shorthands.
 inline MsgAnswer ShowMessage(int id, MsgButtons b = MsgButtons::Ok, MsgIcon i = MsgIcon::None) {
     return CurrentUi().Message(id, b, i);

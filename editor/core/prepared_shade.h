@@ -20,14 +20,6 @@ struct PreparedCover {
 
 PreparedCover PrepareCover(const uint8_t* bgr);
 
-// trunc(255 x + 0.5), kept inside the byte range (as HsvToRgb converts).
-inline uint8_t UnitToByte(double x) {
-    const double scaled = 255.0 * x + 0.5;
-    if (!(scaled >= 0.0)) return 0;
-    if (scaled >= 255.0) return 255;
-    return static_cast<uint8_t>(scaled);
-}
-
 // The photograph's brightness as the cover shading counts it, by largest channel.
 const double* CoverBrightnessTable();
 
@@ -37,9 +29,11 @@ inline void ApplyCover(uint8_t* pixel, const PreparedCover& c, const double* bri
     if (c.leave) return;
     const double v = c.value * brightness[m];
     // v x 1 is v exactly, so one product per channel gives HsvToRgb's values.
-    pixel[2] = UnitToByte(v * c.red);
-    pixel[1] = UnitToByte(v * c.green);
-    pixel[0] = UnitToByte(v * c.blue);
+    // Value, brightness and factors all lie in 0..1, so 255 x + 0.5 stays in
+    // 0.5 .. 255.5 and truncates to a byte with no limits to apply.
+    pixel[2] = static_cast<uint8_t>(static_cast<int>(255.0 * (v * c.red) + 0.5));
+    pixel[1] = static_cast<uint8_t>(static_cast<int>(255.0 * (v * c.green) + 0.5));
+    pixel[0] = static_cast<uint8_t>(static_cast<int>(255.0 * (v * c.blue) + 0.5));
 }
 
 }  // namespace tessaro

@@ -51,8 +51,7 @@ void QuadSpans(const MapPoint* q, int32_t nV, int32_t nH, const AdmissionRows& r
             // square root of the squared lengths' ratio.
             const int32_t len = (c.edge & 1) ? nV - 1 : nH - 1;
             const double estimate = std::sqrt(d2 * e.inverseLength2) * len + 0.5;
-            const double nearest = std::nearbyint(estimate);
-            if (std::abs(estimate - nearest) > 1e-9 * (1.0 + estimate))
+            if (ClearOfWholeNumbers(estimate))
                 return SourceEdgeOffset(c.edge, static_cast<int32_t>(estimate), nH, nV);
             return SourceEdgePoint(c.edge, std::sqrt(d2 / static_cast<double>(e.length2)), nH, nV);
         };

@@ -22,14 +22,21 @@ struct QuadEdge {
     double inverseA = 0, inverseLength2 = 0;  // for the quick estimates
 };
 
+// Whether an estimate within a relative 1e-12 of a value truncates as the
+// value does: no whole number lies close to it.
+inline bool ClearOfWholeNumbers(double estimate) {
+    if (!(std::abs(estimate) < 1e15)) return false;
+    const double frac = std::abs(estimate - static_cast<double>(static_cast<int64_t>(estimate)));
+    const double margin = 1e-9 * (1.0 + std::abs(estimate));
+    return frac > margin && frac < 1.0 - margin;
+}
+
 // trunc(numerator / denominator + 0.5) exactly as the division gives it, found
 // with a multiplication by the inverse unless the estimate lies too close to
 // a whole number to be sure of.
 inline int64_t TruncHalfUp(double numerator, double denominator, double inverse) {
     const double estimate = numerator * inverse + 0.5;
-    const double nearest = std::nearbyint(estimate);
-    if (std::abs(estimate - nearest) > 1e-9 * (1.0 + std::abs(estimate)))
-        return static_cast<int64_t>(estimate);
+    if (ClearOfWholeNumbers(estimate)) return static_cast<int64_t>(estimate);
     return static_cast<int64_t>(numerator / denominator + 0.5);
 }
 

@@ -63,10 +63,11 @@ TEST_F(ApplyTest, ApplyChangesOnlyTheBoundAndUnmapGivesTheFileBack) {
             for (int x = 0; x < 100; ++x) {
                 const bool inside = x > 20 && x <= 80 && y >= 20 && y < 80;
                 const size_t at = (size_t(y) * 100 + x) * 4;
-                if (!inside)
+                if (!inside) {
                     ASSERT_EQ(std::vector<uint8_t>(&once[at], &once[at] + 3),
                               std::vector<uint8_t>(&file[at], &file[at] + 3))
                         << x << "," << y;
+                }
             }
         ASSERT_TRUE(OnApplyCurrent(app));
         EXPECT_EQ(Pixels(app.Background()), once) << "applying twice equals once";

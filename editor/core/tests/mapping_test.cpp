@@ -179,7 +179,9 @@ TEST(MappingTest, ModesPaintByTheirShading) {
         if (c.mode == MAP_REF_COLOR) RefColorPixel(want, sample, o.refColor.data());
         EXPECT_EQ(std::vector<uint8_t>(img.At(17, 14), img.At(17, 14) + 4),
                   std::vector<uint8_t>(want, want + 4));
-        if (!c.paints) EXPECT_EQ(img.At(17, 14)[0], 40);
+        if (!c.paints) {
+            EXPECT_EQ(img.At(17, 14)[0], 40);
+        }
     }
 }
 

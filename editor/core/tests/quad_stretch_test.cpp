@@ -51,7 +51,9 @@ TEST(QuadStretchTest, EdgeRowCrossingAgreesWithTheGeneralIntersection) {
         const bool w = ReferenceCrossing(a, b, y, minX, maxX, want);
         const bool g = EdgeRowCrossing(MakeQuadEdge(a, b), y, minX, maxX, got);
         ASSERT_EQ(g, w) << a.x << "," << a.y << " " << b.x << "," << b.y << " y " << y;
-        if (w) ASSERT_EQ(got, want);
+        if (w) {
+            ASSERT_EQ(got, want);
+        }
     }
 }
 

@@ -54,7 +54,7 @@ TEST(CtnRows, ValueWidthFollowsThePaletteCount) {
     for (auto [p, b] : cases) EXPECT_EQ(Ctn_ChooseValueWidth(p), b) << p;
 }
 
-// Three rows at value width 9: the spec's run example and the masked top bit.
+// Three rows at value width 9: the format's run example and the masked top bit.
 TEST(CtnRows, RunWordsAtValueWidthNine) {
     TempDir dir;
     const std::string path = dir.file("w9.dorvik");

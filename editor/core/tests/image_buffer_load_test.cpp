@@ -154,7 +154,9 @@ TEST(ResizedSize, LimitsThePixelCount) {
         {1000, 1001, 600, 600, false, 0, 0},
         {101, 51, 50, 50, true, 50, 25},
         {100, 100, 0, 50, false, 0, 0},
-        {100, 100, -50, -50, false, 0, 0},  // negative sides, positive area
+        {100, 100, -50, -50, false, 0, 0},    // negative sides, positive area
+        {-100, -100, -50, -50, false, 0, 0},  // a negative file size
+        {0, 100, 100, 100, false, 0, 0},
         {1, 1, 50, 50, false, 0, 0},
         {36000000, 1, 100, 100, true, 36000000, 1},
         {36000001, 1, 100, 100, false, 0, 0},

@@ -104,6 +104,9 @@ struct Ctn_File {
 
 // Checked access: nothing is read past the bytes the file holds.
 bool Ctn_Fits(const Ctn_File* f, uint64_t offset, uint64_t length);
+// Whether `count` objects of `bytesEach` in memory stay within a small multiple
+// of the file: elements may be far shorter in the file than in memory.
+bool Ctn_Affordable(const Ctn_File* f, uint64_t count, uint64_t bytesEach);
 bool Ctn_ReadAt(Ctn_File* f, uint64_t offset, void* buffer, uint64_t length);
 bool Ctn_Write(Ctn_File* f, const void* bytes, uint64_t length);
 bool Ctn_WriteAt(Ctn_File* f, uint64_t offset, const void* bytes, uint64_t length);

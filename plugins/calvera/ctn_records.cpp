@@ -195,6 +195,11 @@ bool Ctn_Fits(const Ctn_File* f, uint64_t offset, uint64_t length) {
     return offset <= f->fileSize && length <= f->fileSize - offset;
 }
 
+bool Ctn_Affordable(const Ctn_File* f, uint64_t count, uint64_t bytesEach) {
+    const uint64_t budget = 4 * f->fileSize + (uint64_t{16} << 20);
+    return bytesEach == 0 || count <= budget / bytesEach;
+}
+
 bool Ctn_ReadAt(Ctn_File* f, uint64_t offset, void* buffer, uint64_t length) {
     if (!Ctn_Fits(f, offset, length)) return false;
     if (f->position != offset || offset == 0) {

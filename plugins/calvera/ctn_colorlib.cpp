@@ -71,7 +71,8 @@ LibraryPtr ReadPaged(Input& in, bool swapped, int version) {
     lib->items.resize(perPage * uint64_t(pages));
     for (int p = 0; p < pages; ++p) {
         uint8_t unused[2];
-        if (!in.read(unused, 2) || !ReadItems(in, swapped, 48, &lib->items[p * perPage], perPage))
+        if (!in.read(unused, 2) ||
+            !ReadItems(in, swapped, 48, lib->items.data() + p * perPage, perPage))
             return nullptr;
     }
     return lib;

@@ -1,6 +1,5 @@
 // Colour libraries: the container's header, then pages of named colours; and
 // the oldest form, 72-byte records without a header.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,12 +208,9 @@ Ctn_ColorLibrary* Ctn_ReadColorLibrary(const char* path) {
 
 int Ctn_WriteColorLibrary(const char* path, const Ctn_ColorLibrary* lib) {
     if (!path || !lib || lib->items.size() > kMaxItems) return -1;
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    std::string temp;
+    const int fd = Ctn_CreateBeside(path, &temp);
     if (fd < 0) return -1;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);  // as a plain create would have made it
     FILE* fp = fdopen(fd, "wb");
     if (!fp) {
         close(fd);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "plugins/calvera/ctn.h"
@@ -110,6 +111,10 @@ bool Ctn_Affordable(const Ctn_File* f, uint64_t count, uint64_t bytesEach);
 bool Ctn_ReadAt(Ctn_File* f, uint64_t offset, void* buffer, uint64_t length);
 bool Ctn_Write(Ctn_File* f, const void* bytes, uint64_t length);
 bool Ctn_WriteAt(Ctn_File* f, uint64_t offset, const void* bytes, uint64_t length);
+
+// A new empty file beside `path` with the mode a plain create would give it,
+// so that a complete file can be renamed over `path`; its descriptor, or -1.
+int Ctn_CreateBeside(const char* path, std::string* temp);
 
 void Ctn_Scramble(uint8_t* bytes, uint64_t length);
 void Ctn_SwapRecord(int kind, uint8_t* record, uint64_t n);

@@ -1,4 +1,7 @@
 // File forms of the container's records, field by field.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "plugins/calvera/ctn_file.h"
@@ -232,4 +235,14 @@ bool Ctn_WriteAt(Ctn_File* f, uint64_t offset, const void* bytes, uint64_t lengt
     }
     f->position = offset;
     return Ctn_Write(f, bytes, length);
+}
+
+int Ctn_CreateBeside(const char* path, std::string* temp) {
+    *temp = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temp->data());
+    if (fd < 0) return -1;
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);  // as a plain create would have made it
+    return fd;
 }

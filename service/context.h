@@ -22,7 +22,6 @@ struct ServiceContext {
     std::string base_real;  // the same with every link resolved
     int base_fd = -1;       // every file the handlers touch is reached from here
     std::string spool;      // "<base>/spool"
-    std::string gamut;      // "<base>/gamut"
     std::string printd;     // "<base>/qz-printd"
     uint32_t (*clock)() = nullptr;         // seconds since 1970 for job names
     std::atomic<uint32_t> job_counter{0};  // taken and increased in one step

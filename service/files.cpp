@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -122,6 +123,12 @@ std::string NormalizePath(const std::string& absolute) {
     std::string result;
     for (const auto& part : parts) result += "/" + part;
     return result.empty() ? "/" : result;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return NormalizePath(path);
+    char cwd[PATH_MAX];
+    return NormalizePath(std::string(getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + path);
 }
 
 std::string RelativeBelow(const std::string& path, const std::string& base) {

@@ -49,6 +49,9 @@ bool WriteAll(int fd, const void* buffer, size_t n);
 
 // Lexically resolves "." and ".." of an absolute path ("/a/./b/../c" -> "/a/c").
 std::string NormalizePath(const std::string& absolute);
+// `path` taken relative to the working directory when it is not absolute, with
+// "." and ".." resolved lexically.
+std::string AbsolutePath(const std::string& path);
 // The part of `path` below `base` ("" when path does not lie strictly below it).
 std::string RelativeBelow(const std::string& path, const std::string& base);
 // Removes the file `relative` beneath `base_fd`: links inside are followed only

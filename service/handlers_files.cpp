@@ -89,11 +89,10 @@ SessionStep cmd_gamut_list(Connection* c) {
     char field[LIST_DEVICE_FIELD];
     if (!RecvField(c, field, sizeof field)) return SessionStep::End;
     const std::string device = FieldText(field, sizeof field);
+    // The configuration files and their gamut files share the device's directory.
+    const Fd dir(IsPlainName(device) ? OpenDirBeneath(c->context->base_fd, "gamut/" + device) : -1);
     std::vector<Sys_DirEntry> files;
-    if (IsPlainName(device)) {
-        const Fd dir(OpenDirBeneath(c->context->base_fd, "gamut/" + device));
-        if (dir.get() >= 0) files = ListRegularFiles(dir.get(), "*.cfg", SYS_SORT_TIME);
-    }
+    if (dir.get() >= 0) files = ListRegularFiles(dir.get(), "*.cfg", SYS_SORT_TIME);
     std::vector<unsigned char> reply(4 + files.size() * GAMUT_RECORD_SIZE);
     PutU32(c, reply.data(), static_cast<uint32_t>(files.size()));
     unsigned char* at = reply.data() + 4;
@@ -101,7 +100,7 @@ SessionStep cmd_gamut_list(Connection* c) {
         // Cut at the last '.'; the bytes behind the new end stay as they were.
         if (char* dot = strrchr(f.name, '.')) *dot = '\0';
         struct stat st;
-        const bool found = StatFileBeneath(c->context->base_fd, GamutPath(device, f.name), &st);
+        const bool found = StatFileBeneath(dir.get(), std::string(f.name) + ".gamut", &st);
         memcpy(at, f.name, sizeof f.name);
         PutU32(c, at + 40, static_cast<uint32_t>(f.size));
         PutU32(c, at + 44, found ? static_cast<uint32_t>(st.st_mtime) : 0);

@@ -134,14 +134,10 @@ SessionStep cmd_delete_job(Connection* c) {
 SessionStep cmd_delete_file(Connection* c) {
     char field[DELETE_PATH_FIELD];
     if (!RecvField(c, field, sizeof field)) return SessionStep::End;
-    std::string path = FieldText(field, sizeof field);
+    const std::string text = FieldText(field, sizeof field);
     bool removed = false;
-    if (!path.empty()) {
-        if (path[0] != '/') {
-            char cwd[4096];
-            path = std::string(getcwd(cwd, sizeof cwd) ? cwd : "/") + "/" + path;
-        }
-        path = NormalizePath(path);
+    if (!text.empty()) {
+        const std::string path = AbsolutePath(text);
         std::string relative = RelativeBelow(path, c->context->base);
         if (relative.empty()) relative = RelativeBelow(path, c->context->base_real);
         removed = !relative.empty() && RemoveFileBeneath(c->context->base_fd, relative);

@@ -68,21 +68,14 @@ void connection_thread(void* arg) {
     leave_thread();
 }
 
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[PATH_MAX];
-    return std::string(getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + path;
-}
-
 }  // namespace
 
 bool PrepareContext(const std::string& base, ServiceContext* context) {
     if (base.empty() || context->base_fd >= 0) return false;
-    context->base = NormalizePath(Absolute(base));
+    context->base = AbsolutePath(base);
     char real[PATH_MAX];
     context->base_real = realpath(context->base.c_str(), real) ? real : context->base;
     context->spool = context->base + "/spool";
-    context->gamut = context->base + "/gamut";
     context->printd = context->base + "/qz-printd";
     context->base_fd = open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (context->base_fd < 0) return false;

@@ -2,6 +2,7 @@
 #include "support/sys_proc.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -127,10 +128,25 @@ size_t Sys_ReadChild(Sys_Child* child, void* buffer, size_t n) {
 
 size_t Sys_WriteChild(Sys_Child* child, const void* buffer, size_t n) {
     if (!child || !buffer) return 0;
+    // A child that has gone must fail the write, not end this process with
+    // SIGPIPE: hold the signal back for this thread and take away the one the
+    // write raised.
+    sigset_t pipe_signal, previous, pending;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    sigpending(&pending);
+    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
     ssize_t r;
     do {
         r = write(child->to_child, buffer, n);
     } while (r < 0 && errno == EINTR);
+    if (r < 0 && errno == EPIPE && !was_pending) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return r < 0 ? 0 : static_cast<size_t>(r);
 }
 

@@ -96,6 +96,8 @@ int svc_gamut_list(int sock, const char* device, void* buffer, size_t capacity) 
 }
 
 int svc_submit_job(int sock, const char* job_name, const void* data, uint32_t length) {
+    // The service would refuse it and end the session: ask nothing.
+    if (length > CORVEND_MAX_JOB_BYTES) return 0;
     const TextField<JOB_NAME_FIELD> name(job_name);
     if (!Request(sock, OP_SUBMIT_JOB) || !Send(sock, name.bytes, sizeof name.bytes) ||
         !Send(sock, &length, 4))

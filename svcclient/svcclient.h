@@ -41,7 +41,8 @@ int svc_scanner_list(int sock, uint8_t* first, void* buffer, size_t capacity);
 int svc_gamut_list(int sock, const char* device, void* buffer, size_t capacity);
 
 // Text fields are sent from zero-filled copies of their full width.
-// The service's answer: 1 queued, 0 not.
+// The service's answer: 1 queued, 0 not; 0 without sending when the length is
+// more than the service accepts (CORVEND_MAX_JOB_BYTES).
 int svc_submit_job(int sock, const char* job_name, const void* data, uint32_t length);
 // Stores the gamut file at local_path with the service's time: 0 stored (or
 // nothing to store), 1 local file not written (the data is still read).

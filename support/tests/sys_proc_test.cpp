@@ -68,6 +68,21 @@ TEST(SysChild, PipesBothWaysAndShortReadFails) {
     Sys_CloseChild(child);
 }
 
+TEST(SysChild, WriteToAChildThatClosedItsInputFailsWithoutSignal) {
+    // The child lets go of its input before it answers, so after the answer
+    // nothing reads the pipe any more.
+    Sys_Child* child = Sys_OpenChild("/bin/sh", "-c", "exec 0<&-; printf gone", nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ReadAll(child), "gone");
+    EXPECT_EQ(Sys_WriteChild(child, "late", 4), 0u);
+    sigset_t pending, blocked;
+    sigpending(&pending);
+    pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+    EXPECT_FALSE(sigismember(&blocked, SIGPIPE));
+    Sys_CloseChild(child);
+}
+
 TEST(SysChild, CloseEndsAndReapsARunningChild) {
     Sys_Child* child = Sys_OpenChild("/bin/sleep", "30", nullptr);
     ASSERT_NE(child, nullptr);

@@ -245,6 +245,19 @@ TEST(ScriptedPeer, TextFieldsAreZeroFilledCopies) {
                         Header(OP_GAMUT_FILE) + Field("dev", 100) + Field("g", 40));
 }
 
+TEST(ScriptedPeer, JobLongerThanTheServiceAcceptsIsNotSent) {
+    const std::string job_name = std::string("123456789012345") + '\0';
+    ScriptedServer fake({{4, job_name}});
+    const int s = svc_connect_port("127.0.0.1", fake.port());
+    ASSERT_GE(s, 0);
+    const char data[1] = {'x'};
+    EXPECT_EQ(svc_submit_job(s, "ab", data, CORVEND_MAX_JOB_BYTES + 1), 0);
+    char name[16];
+    EXPECT_EQ(svc_new_job_id(s, name), 1);  // the socket is still in step
+    svc_close(s);
+    EXPECT_EQ(fake.Requests(), Header(OP_NEW_JOB_ID));
+}
+
 TEST(ScriptedPeer, BrokenGamutTransferLeavesThePartialFileClosed) {
     // The data arrives in pieces of 8192 bytes: the first piece is stored.
     ScriptedServer fake(

@@ -123,7 +123,9 @@ int CPatternCache::Load(const std::string& name, int colorway) {
         ShowMessage(IDS_TOO_MANY_PATTERNS, MsgButtons::Ok, MsgIcon::Error);
         return 0;
     }
-    const int memory = CheckMemory(name);
+    // One open serves the memory test and the read.
+    HostImage image(name, "r", OpenFailure::Silent);
+    const int memory = image ? CheckMemory(image.info().width, image.info().height) : -1;
     if (memory == -1) {
         ShowMessage(IDS_PATTERN_NOT_LOADED, MsgButtons::Ok, MsgIcon::Error);
         return 0;
@@ -135,16 +137,13 @@ int CPatternCache::Load(const std::string& name, int colorway) {
     // A new entry always starts with colorway 0.
     auto entry = std::make_unique<PatternEntry>();
     entry->fileName = name;
-    if (!ReadPixels(*entry)) return 0;
+    if (!ReadPixels(*entry, image)) return 0;
     entry->useCount = 1;
     slots_.push_back(std::move(entry));
     return 1;
 }
 
-int CPatternCache::CheckMemory(const std::string& name) {
-    HostImage image(name, "r", OpenFailure::Silent);
-    if (!image) return -1;
-    const int64_t width = image.info().width, height = image.info().height;
+int CPatternCache::CheckMemory(int64_t width, int64_t height) {
     if (width < 1 || height < 1) return -1;
     const uint64_t neededKib = static_cast<uint64_t>(PixelBytes(width, height)) / 1024;
     if (neededKib <= AvailableMemory() / 1024) return 0;
@@ -154,9 +153,7 @@ int CPatternCache::CheckMemory(const std::string& name) {
     return std::max<int64_t>(percent, 1);
 }
 
-int CPatternCache::ReadPixels(PatternEntry& entry) {
-    HostImage image(entry.fileName, "r", OpenFailure::Silent);
-    if (!image) return 0;
+int CPatternCache::ReadPixels(PatternEntry& entry, HostImage& image) {
     OXA_SetColorways(image.handle(), entry.currentColorway);
     const OXA_ImageInfo& info = image.info();
     if (info.width < 1 || info.height < 1) return 0;

@@ -51,6 +51,8 @@ public:
         for (const auto& m : messages) ids.push_back(m.id);
         return ids;
     }
+    // Progress bars begun and not yet ended.
+    int OpenProgress() const { return static_cast<int>(progressRanges.size()) - progressEnds; }
     // Forgets what was recorded (not the scripted answers).
     void Clear() {
         messages.clear();

@@ -6,11 +6,6 @@
 namespace tessaro {
 namespace {
 
-// Half away from zero, still as a double so that out-of-range values can be rejected.
-double RoundHalfAway(double v) {
-    return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-}
-
 bool InBox(double x, double y, MapPoint a, MapPoint b) {
     return std::min(a.x, b.x) <= x && x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= y &&
            y <= std::max(a.y, b.y);

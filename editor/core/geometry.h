@@ -2,6 +2,7 @@
 // Nothing here keeps state or allocates.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace tessaro {
@@ -19,6 +20,11 @@ struct PolylineView {
     int32_t count = 0;
     const MapPoint* points = nullptr;
 };
+
+// Half away from zero, still as a double so that out-of-range values can be rejected.
+inline double RoundHalfAway(double v) {
+    return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
+}
 
 // Results of the routines that can fail.
 constexpr int kGeomOk = 1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "editor/core/edit_modes.h"
 #include "editor/core/map_object.h"
 
 namespace tessaro {
@@ -16,8 +17,8 @@ constexpr int kGridFirstTooTight = -6;
 constexpr int kGridTooSmall = -7;
 
 // Edit modes of the view in which a grid may be built.
-constexpr int kGridModeSelect = 0;
-constexpr int kGridModeModify = 6;
+constexpr int kGridModeSelect = MODE_SELECT;
+constexpr int kGridModeModify = MODE_MODIFY;
 
 // Builds the grid of an object whose vectors passed CheckVectors. Leaves no grid
 // behind on failure. Lowers the object's spacings to the shortest edges met.

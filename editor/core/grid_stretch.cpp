@@ -9,10 +9,6 @@
 namespace tessaro {
 namespace {
 
-double RoundHalfAway(double v) {
-    return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-}
-
 // Beyond the end e when travelling from s.
 bool Overshoots(double c, int32_t s, int32_t e) {
     return s > e ? c < e : c > e;

@@ -101,6 +101,9 @@ bool CImageBuffer::LoadCropped(int left, int top, int right, int bottom, const s
 }
 
 bool ResizedSize(int64_t w, int64_t h, int xPercent, int yPercent, int64_t* outW, int64_t* outH) {
+    // The file's size comes from a plug-in: a negative one times a negative
+    // percentage would pass as a positive size and sample outside the rows.
+    if (w < 1 || h < 1) return false;
     const int64_t nw = xPercent * w / 100;
     const int64_t nh = yPercent * h / 100;
     if (nw < 1 || nh < 1) return false;

@@ -71,6 +71,9 @@ constexpr Entry kStrings[] = {
     {59145, " "},
     {59146, " "},
 };
+// LoadString searches the table by halves.
+static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
+                             [](const Entry& a, const Entry& b) { return a.id < b.id; }));
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 // Colour libraries: the container's header, then pages of named colours; and
 // the oldest form, 72-byte records without a header.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,7 +70,8 @@ LibraryPtr ReadPaged(Input& in, bool swapped, int version) {
     lib->items.resize(perPage * uint64_t(pages));
     for (int p = 0; p < pages; ++p) {
         uint8_t unused[2];
-        if (!in.read(unused, 2) || !ReadItems(in, swapped, 48, &lib->items[p * perPage], perPage))
+        if (!in.read(unused, 2) ||
+            !ReadItems(in, swapped, 48, lib->items.data() + p * perPage, perPage))
             return nullptr;
     }
     return lib;
@@ -208,12 +208,9 @@ Ctn_ColorLibrary* Ctn_ReadColorLibrary(const char* path) {
 
 int Ctn_WriteColorLibrary(const char* path, const Ctn_ColorLibrary* lib) {
     if (!path || !lib || lib->items.size() > kMaxItems) return -1;
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    std::string temp;
+    const int fd = Ctn_CreateBeside(path, &temp);
     if (fd < 0) return -1;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);  // as a plain create would have made it
     FILE* fp = fdopen(fd, "wb");
     if (!fp) {
         close(fd);

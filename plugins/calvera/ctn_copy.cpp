@@ -1,4 +1,7 @@
 // Copying a container into a new version-14 one.
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "plugins/calvera/ctn_file.h"
@@ -49,10 +52,17 @@ bool CopyRows(Ctn_File* in, Ctn_File* out, void (*progress)(int64_t)) {
 
 int Ctn_CopyFile(const char* source, const char* target, void (*progress)(int64_t row)) {
     FilePtr in(Ctn_Open(source, "r"));
-    if (!in) return -1;
-    FilePtr out(Ctn_Open(target, "w"));
-    if (!out) return -1;
-    const bool copied = CopyObjects(in.get(), out.get()) && CopyRows(in.get(), out.get(), progress);
-    const int closed = Ctn_Close(out.release());
-    return copied && closed == 0 ? 0 : -1;
+    if (!in || !target) return -1;
+    // The target is replaced only by a complete copy: a failed one leaves it as it was.
+    std::string temp;
+    const int fd = Ctn_CreateBeside(target, &temp);
+    if (fd < 0) return -1;
+    close(fd);
+    FilePtr out(Ctn_Open(temp.c_str(), "w"));
+    const bool copied =
+        out && CopyObjects(in.get(), out.get()) && CopyRows(in.get(), out.get(), progress);
+    const int closed = out ? Ctn_Close(out.release()) : -1;
+    if (copied && closed == 0 && rename(temp.c_str(), target) == 0) return 0;
+    unlink(temp.c_str());
+    return -1;
 }

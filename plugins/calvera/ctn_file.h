@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "plugins/calvera/ctn.h"
@@ -104,9 +105,16 @@ struct Ctn_File {
 
 // Checked access: nothing is read past the bytes the file holds.
 bool Ctn_Fits(const Ctn_File* f, uint64_t offset, uint64_t length);
+// Whether `count` objects of `bytesEach` in memory stay within a small multiple
+// of the file: elements may be far shorter in the file than in memory.
+bool Ctn_Affordable(const Ctn_File* f, uint64_t count, uint64_t bytesEach);
 bool Ctn_ReadAt(Ctn_File* f, uint64_t offset, void* buffer, uint64_t length);
 bool Ctn_Write(Ctn_File* f, const void* bytes, uint64_t length);
 bool Ctn_WriteAt(Ctn_File* f, uint64_t offset, const void* bytes, uint64_t length);
+
+// A new empty file beside `path` with the mode a plain create would give it,
+// so that a complete file can be renamed over `path`; its descriptor, or -1.
+int Ctn_CreateBeside(const char* path, std::string* temp);
 
 void Ctn_Scramble(uint8_t* bytes, uint64_t length);
 void Ctn_SwapRecord(int kind, uint8_t* record, uint64_t n);

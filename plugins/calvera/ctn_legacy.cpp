@@ -155,6 +155,7 @@ int64_t LegacyInkRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord** o
         sum += listed;
     }
     if (sum != p) return 0;
+    if (!Ctn_Affordable(f, c + 2, sizeof(Ctn_ColorRecord) + p)) return -1;
     std::vector<uint8_t> palette(p * 4);
     const Ctn_DirEntry* pe = f->find(CTN_TAG_PALETTE);
     if (!pe || Ctn_GetLegacyPalette(f, *pe, palette.data(), palette.size()) < 0) return -1;
@@ -187,6 +188,7 @@ int64_t LegacyColorRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord**
     const uint64_t c = e.count, p = f->palette(), size = e.size;
     if (c < 2) return 0;
     if (!Ctn_Fits(f, e.offset, c * size + p * 32)) return -1;
+    if (!Ctn_Affordable(f, c + 1, sizeof(Ctn_ColorRecord) + p)) return -1;
     auto records = std::make_unique<Ctn_ColorRecord[]>(c + 1);
     uint8_t raw[kLegacyColorLarge];
     for (uint64_t k = 0; k < c; ++k) {
@@ -249,6 +251,10 @@ int64_t Ctn_GetLegacyColorways(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Colorway*
 
     const uint64_t count = e.count;
     if (!Ctn_Fits(f, e.offset, count * stride)) return -1;
+    // Every colorway holds an item per colour record: the product must stay in bounds.
+    if (!Ctn_Affordable(f, count, sizeof(Ctn_Colorway)) ||
+        !Ctn_Affordable(f, count * items, sizeof(Ctn_ColorwayItem)))
+        return -1;
     auto ways = std::make_unique<Ctn_Colorway[]>(count);
     std::vector<uint8_t> raw(stride);
     for (uint64_t w = 0; w < count; ++w) {

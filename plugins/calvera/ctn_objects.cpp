@@ -83,6 +83,7 @@ int64_t ColorRecords(Ctn_File* f, Ctn_DirEntry* e, void** object) {
         const uint64_t p = f->palette(), size = e->size;
         const bool pad = (p & 1) && (c & 1) && !(f->dataStart & 1);
         if (!Ctn_Fits(f, e->offset, uint64_t(c) * (size + p + pad))) return -1;
+        if (!Ctn_Affordable(f, uint64_t(c) + 1, sizeof(Ctn_ColorRecord) + p)) return -1;
         auto owned = std::make_unique<Ctn_ColorRecord[]>(c + 1);
         uint8_t raw[CTN_COLOR_RECORD_SIZE];
         uint64_t at = e->offset;
@@ -112,6 +113,7 @@ int64_t Colorways(Ctn_File* f, const Ctn_DirEntry& e, bool old, void** object) {
     const uint64_t count = e.count, size = e.size;
     const uint64_t itemSize = old ? CTN_OLD_ITEM_SIZE : CTN_COLORWAY_ITEM_SIZE;
     if (!Ctn_Fits(f, e.offset, count * size)) return -1;
+    if (!Ctn_Affordable(f, count, sizeof(Ctn_Colorway))) return -1;
     auto ways = std::make_unique<Ctn_Colorway[]>(count ? count : 1);
     uint64_t at = e.offset;
     std::vector<uint8_t> items;
@@ -176,6 +178,7 @@ int64_t DeriveInks(Ctn_File* f, void** object) {
 int64_t Inks(Ctn_File* f, const Ctn_DirEntry& e, void** object) {
     const uint64_t n = e.count;
     if (!Ctn_Fits(f, e.offset, n * e.size)) return -1;
+    if (!Ctn_Affordable(f, n + 1, sizeof(Ctn_InkRecord) + CTN_INK_RECORD_SIZE)) return -1;
     std::vector<uint8_t> raw(n * CTN_INK_RECORD_SIZE);
     if (!ReadElements(f, e, n, raw.data(), CTN_INK_RECORD_SIZE)) return -1;
     auto* inks = Alloc<Ctn_InkRecord>(n + 1);
@@ -284,7 +287,7 @@ int64_t Ctn_GetObject(Ctn_File* f, int tag, void** object) {
         case CTN_TAG_PAIRS:
         case CTN_TAG_BYTES: {
             const uint64_t keep = tag == CTN_TAG_BLOCKS128 ? 128 : tag == CTN_TAG_PAIRS ? 8 : 1;
-            if (!Ctn_Fits(f, e->offset, n * e->size)) return -1;
+            if (!Ctn_Fits(f, e->offset, n * e->size) || !Ctn_Affordable(f, n, keep)) return -1;
             std::unique_ptr<uint8_t[]> out(Alloc<uint8_t>(n * keep));
             if (!ReadElements(f, *e, n, out.get(), keep)) return -1;
             if (tag != CTN_TAG_PAIRS) {

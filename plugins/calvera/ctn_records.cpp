@@ -1,4 +1,7 @@
 // File forms of the container's records, field by field.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "plugins/calvera/ctn_file.h"
@@ -195,6 +198,11 @@ bool Ctn_Fits(const Ctn_File* f, uint64_t offset, uint64_t length) {
     return offset <= f->fileSize && length <= f->fileSize - offset;
 }
 
+bool Ctn_Affordable(const Ctn_File* f, uint64_t count, uint64_t bytesEach) {
+    const uint64_t budget = 4 * f->fileSize + (uint64_t{16} << 20);
+    return bytesEach == 0 || count <= budget / bytesEach;
+}
+
 bool Ctn_ReadAt(Ctn_File* f, uint64_t offset, void* buffer, uint64_t length) {
     if (!Ctn_Fits(f, offset, length)) return false;
     if (f->position != offset || offset == 0) {
@@ -227,4 +235,14 @@ bool Ctn_WriteAt(Ctn_File* f, uint64_t offset, const void* bytes, uint64_t lengt
     }
     f->position = offset;
     return Ctn_Write(f, bytes, length);
+}
+
+int Ctn_CreateBeside(const char* path, std::string* temp) {
+    *temp = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temp->data());
+    if (fd < 0) return -1;
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);  // as a plain create would have made it
+    return fd;
 }

@@ -254,7 +254,9 @@ int ReadInfo(OXA_Handle* h) {
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4);
     if (!h->lineBuffer) return Fail(ENOMEM);
     s.rowOffsets.assign(s.height, -1);
+    // Rows are found by offset: a stream that cannot tell its position cannot be read.
     s.position = ftello(s.file);
+    if (s.position < 0) return Fail(OXA_ERR_READ);
     s.rowOffsets[0] = s.position;
     if (!IsRle(s))
         for (size_t i = 1; i < s.rowOffsets.size(); ++i)

@@ -45,10 +45,6 @@ int WriteEncoded(OXA_Handle* h, IvrelState& s) {
     return WriteBytes(s.file, out, n) ? 0 : Fail(errno ? errno : EIO);
 }
 
-int Model(const OXA_ImageInfo& info) {
-    return info.colorModel;
-}
-
 // Turns palette indices into stored pixels, as the chosen model stores them.
 // Indices outside the palette give black; a grey image without a palette takes
 // the index as its grey level.
@@ -59,7 +55,7 @@ int PixelsFromIndices(OXA_Handle* h, IvrelState& s, const Index* idx) {
     uint8_t* px = s.pixels.data();
     for (int i = 0; i < s.width; ++i) {
         const auto v = static_cast<uint32_t>(idx[i]);
-        switch (Model(info)) {
+        switch (info.colorModel) {
             case OXA_CM_GRAYSCALE:
                 px[i] = s.greyMap.empty() ? static_cast<uint8_t>(v > 255 ? 255 : v)
                                           : (v < s.greyMap.size() ? s.greyMap[v] : 0);

@@ -61,11 +61,11 @@ TEST_F(LoadTest, TakesPixelsSizeResolutionAndDrops) {
     for (int y = 0; y < 260; ++y) all[y] = y;
     EXPECT_EQ(RowsAsked(path), all);
     // Progress over the rows, then the idle status text.
-    EXPECT_EQ(ui.status,
+    EXPECT_EQ(ui.statusTexts,
               (std::vector<std::string>{"Loading background " + path, "Welcome to KEX software!"}));
-    EXPECT_EQ(ui.ranges, std::vector<int>{260});
-    EXPECT_EQ(ui.steps, 260);
-    EXPECT_EQ(ui.open, 0);
+    EXPECT_EQ(ui.progressRanges, std::vector<int>{260});
+    EXPECT_EQ(ui.progressSteps, 260);
+    EXPECT_EQ(ui.OpenProgress(), 0);
 }
 
 TEST_F(LoadTest, FileWithoutResolutionGetsTen) {
@@ -100,7 +100,7 @@ TEST_F(LoadTest, FailuresKeepThePreviousPicture) {
         EXPECT_EQ(b.Load(path), c.result);
         ExpectUnchanged(b, 5, 4);
         EXPECT_EQ(!RowsAsked(path).empty(), c.rowsAsked);
-        EXPECT_EQ(ui.open, 0);
+        EXPECT_EQ(ui.OpenProgress(), 0);
     }
     EXPECT_EQ(b.Load(dir.file("missing.rec")), 0);
     ExpectUnchanged(b, 5, 4);
@@ -136,9 +136,9 @@ TEST_F(LoadTest, ResizeAsksRowsInOrderAndSamplesTruncated) {
         ExpectSynthetic(
             b, [&](int x) { return int64_t(x * sx); }, [&](int y) { return int64_t(y * sy); });
     }
-    EXPECT_EQ(ui.status.front(), "Waiting while resizing ...");
-    EXPECT_EQ(ui.status.back(), "Welcome to KEX software!");
-    EXPECT_EQ(ui.open, 0);
+    EXPECT_EQ(ui.statusTexts.front(), "Waiting while resizing ...");
+    EXPECT_EQ(ui.statusTexts.back(), "Welcome to KEX software!");
+    EXPECT_EQ(ui.OpenProgress(), 0);
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -154,7 +154,9 @@ TEST(ResizedSize, LimitsThePixelCount) {
         {1000, 1001, 600, 600, false, 0, 0},
         {101, 51, 50, 50, true, 50, 25},
         {100, 100, 0, 50, false, 0, 0},
-        {100, 100, -50, -50, false, 0, 0},  // negative sides, positive area
+        {100, 100, -50, -50, false, 0, 0},    // negative sides, positive area
+        {-100, -100, -50, -50, false, 0, 0},  // a negative file size
+        {0, 100, 100, 100, false, 0, 0},
         {1, 1, 50, 50, false, 0, 0},
         {36000000, 1, 100, 100, true, 36000000, 1},
         {36000001, 1, 100, 100, false, 0, 0},
@@ -184,7 +186,7 @@ TEST_F(LoadTest, RefusedOrFailedResizeKeepsThePicture) {
     EXPECT_FALSE(b.LoadResized(50, 50, failing));
     EXPECT_EQ(RowsAsked(failing), (std::vector<int>{0, 2, 4, 6}));
     ExpectUnchanged(b, 5, 4);
-    EXPECT_EQ(ui.open, 0);
+    EXPECT_EQ(ui.OpenProgress(), 0);
 }
 
 TEST_F(LoadTest, CropIsClampedAndAsksOnlyItsRows) {

@@ -49,8 +49,8 @@ TEST_F(SaveTest, FullSizeWritesEveryPixel) {
             for (int x = 0; x < 40; ++x) ASSERT_EQ(PixelAt(back, x, y), SyntheticAt(x, y));
         }
     }
-    EXPECT_EQ(ui.ranges.back(), 20);
-    EXPECT_EQ(ui.open, 0);
+    EXPECT_EQ(ui.progressRanges.back(), 20);
+    EXPECT_EQ(ui.OpenProgress(), 0);
 }
 
 // The name field holds the target path, cut to 39 characters.
@@ -123,7 +123,7 @@ TEST_F(SaveTest, FailuresKeepTheTargetAndReportFalse) {
             } else {
                 EXPECT_TRUE(ui.messages.empty());
             }
-            EXPECT_EQ(ui.open, 0);
+            EXPECT_EQ(ui.OpenProgress(), 0);
         }
     }
 }

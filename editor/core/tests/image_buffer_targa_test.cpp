@@ -189,7 +189,7 @@ TEST_F(TargaTest, SaveSamplesIntoTheBox) {
             }
         }
     }
-    EXPECT_EQ(ui.open, 0);
+    EXPECT_EQ(ui.OpenProgress(), 0);
 }
 
 // A header that claims 16385 x 16385 pixels is refused before any allocation.

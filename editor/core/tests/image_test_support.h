@@ -1,5 +1,5 @@
-// Shared by the image buffer tests: a UI that records what the core asked of
-// it, and pixel access to a loaded buffer.
+// Shared by the image buffer tests: images served by the row recorder and
+// pixel access to a loaded buffer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,43 +15,12 @@
 #include "editor/core/ui.h"
 #include "imagefmt/oxa_host.h"
 #include "testing/plugins/rowlog/rowlog.h"
+#include "testing/recording_ui.h"
 #include "testing/temp_dir.h"
 
 namespace tessaro::test {
 
-class RecordingUi final : public Ui {
-public:
-    struct Shown {
-        int id;
-        MsgButtons buttons;
-        MsgIcon icon;
-    };
-    RecordingUi() { SetUi(this); }
-    ~RecordingUi() override { SetUi(nullptr); }
-
-    MsgAnswer Message(int id, MsgButtons b, MsgIcon i) override {
-        messages.push_back({id, b, i});
-        return MsgAnswer::Ok;
-    }
-    MsgAnswer MessageText(const std::string&, MsgButtons, MsgIcon) override {
-        return MsgAnswer::Ok;
-    }
-    void SetStatusText(const std::string& text) override { status.push_back(text); }
-    void BeginProgress(int range) override {
-        ranges.push_back(range);
-        ++open;
-    }
-    void StepProgress() override { ++steps; }
-    void EndProgress() override { --open; }
-    void Redraw() override {}
-    bool RequestSelectMode() override { return true; }
-
-    std::vector<Shown> messages;
-    std::vector<std::string> status;
-    std::vector<int> ranges;
-    int steps = 0;
-    int open = 0;  // progress bars begun and not ended
-};
+using kex::testing::RecordingUi;
 
 using Rgb = std::array<uint8_t, 3>;
 

@@ -1,5 +1,6 @@
 // Truncated and hostile files fail cleanly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -13,6 +14,20 @@ namespace {
 using namespace ctn_test;
 using kex::testing::TempDir;
 using kex::testing::WriteFile;
+
+// Writes the bytes and extends the file with zeros to `size` without writing them.
+void WriteSparse(const std::string& path, const std::vector<uint8_t>& bytes, uint64_t size) {
+    WriteFile(path, bytes);
+    ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0);
+}
+
+uint32_t Ld32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void St32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
 
 // Opens and reads everything; false at the first failure.
 bool ReadEverything(const std::string& path) {
@@ -101,6 +116,56 @@ TEST(CtnHostile, HugeCountsAreCheckedBeforeAllocation) {
     for (int i = 16; i < 24; ++i) bytes[i] = 0xFF;
     WriteFile(dir.file("w"), bytes);
     EXPECT_EQ(Ctn_Open(dir.file("w").c_str(), "r"), nullptr);
+}
+
+// Elements of one byte fit many records into a file, but each becomes a large
+// record in memory: the count must not turn into gigabytes.
+TEST(CtnHostile, ShortElementsDoNotMultiplyIntoHugeObjects) {
+    TempDir dir;
+    const fixture::Image im = fixture::SampleImage(3, 9, 4, 2);
+    const std::vector<uint8_t> good = fixture::DirectoryFile(im, 12, false);
+    const uint32_t dirAt = Ld32(good, 12);
+    size_t palette = 0;
+    while (good[dirAt + 12 * palette] != CTN_TAG_PALETTE) ++palette;
+    for (int tag : {CTN_TAG_BLOCKS128, CTN_TAG_COLORS, CTN_TAG_INKS, CTN_TAG_COLORWAYS}) {
+        std::vector<uint8_t> bytes = good;
+        uint8_t* e = &bytes[dirAt + 12 * palette];
+        e[0] = uint8_t(tag);
+        e[1] = e[2] = e[3] = 0xFF;  // 16 million elements
+        e[8] = 1, e[9] = 0;         // of one byte each
+        WriteSparse(dir.file("s"), bytes, uint64_t{96} << 20);
+        FilePtr f(Ctn_Open(dir.file("s").c_str(), "r"));
+        ASSERT_TRUE(f) << tag;
+        void* o = nullptr;
+        const int64_t n = Ctn_GetObject(f.get(), tag, &o);
+        EXPECT_EQ(n, -1) << tag;
+        Ctn_FreeObject(&o, tag, n);
+    }
+}
+
+// Old colorways take an item per colour record: many colorways times many
+// records must not be allocated for.
+TEST(CtnHostile, LegacyColorwaysTimesColourRecordsAreBounded) {
+    TempDir dir;
+    const fixture::Image im = fixture::SampleImage(2, 9, 4, 1);
+    std::vector<uint8_t> bytes = fixture::LegacyFile(im, 8, false, {});
+    const uint32_t records = 2001, colorways = 20000, stride = 32 + 2 * 80;
+    bytes.resize(8 + 128 + 2 * 48);  // header, block and palette
+    St32(bytes, 8 + 32, records * 1792);
+    St32(bytes, 8 + 36, 2 * 32);  // the level rows after the records
+    St32(bytes, 8 + 44, colorways * stride);
+    const uint64_t size =
+        bytes.size() + uint64_t{records} * 1792 + 64 + uint64_t{colorways} * stride + 64;
+    WriteSparse(dir.file("l"), bytes, size);
+    FilePtr f(Ctn_Open(dir.file("l").c_str(), "r"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(Ctn_ObjectCount(f.get(), CTN_TAG_COLORWAYS_OLD), colorways);
+    {
+        Object<Ctn_ColorRecord> colours(f.get(), CTN_TAG_COLORS);
+        EXPECT_EQ(colours.count, records - 1);
+    }
+    Object<Ctn_Colorway> ways(f.get(), CTN_TAG_COLORWAYS);
+    EXPECT_EQ(ways.count, -1);
 }
 
 TEST(CtnHostile, RowsOutOfRangeAndShortRuns) {

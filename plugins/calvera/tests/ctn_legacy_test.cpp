@@ -413,6 +413,20 @@ TEST(CtnLegacy, CopyConvertsToVersionFourteen) {
     ExpectRows(Read(dir.file("new1b"), kex::testing::ReadFile(dir.file("new1"))), im);
 }
 
+TEST(CtnLegacy, FailedCopyKeepsTheOldTarget) {
+    TempDir dir;
+    const Image im = fixture::SampleImage(8, 9, 1030, 3);
+    std::vector<uint8_t> cut = fixture::LegacyFile(im, 6, false, {});
+    cut.pop_back();  // the last row is short
+    WriteFile(dir.file("cut"), cut);
+    ASSERT_TRUE(FilePtr(Ctn_Open(dir.file("cut").c_str(), "r")));
+    const std::vector<uint8_t> old = fixture::DirectoryFile(im, 14, false);
+    WriteFile(dir.file("target"), old);
+    EXPECT_NE(Ctn_CopyFile(dir.file("cut").c_str(), dir.file("target").c_str(), nullptr), 0);
+    EXPECT_EQ(kex::testing::ReadFile(dir.file("target")), old);
+    EXPECT_EQ(kex::testing::ListNames(dir.path()), (std::vector<std::string>{"cut", "target"}));
+}
+
 TEST(CtnLegacy, UnknownVersionsAndMagicsFail) {
     TempDir dir;
     const Image im = fixture::SampleImage(4, 9, 10, 1);

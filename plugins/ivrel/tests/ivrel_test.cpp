@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
@@ -219,6 +221,27 @@ TEST_F(IvrelTest, RunLengthRowsInAnyOrder) {
     EXPECT_EQ(OXA_ReadRgbLine(h, -1, rgb), -1);
     expectRow(h, 2);  // a failed request leaves the image readable
     OXA_Close(h);
+}
+
+// Rows are found by seeking: a stream without positions is refused at the
+// header instead of handing out rows from an offset it never knew.
+TEST_F(IvrelTest, UnseekableStreamIsRefused) {
+    const std::string path = dir.file("pipe.tga");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // "i" reads no bytes to choose the plug-in, so the plug-in is the only reader.
+    std::thread writer([&] {
+        WriteFile(path, Cat({HeaderBytes({.width = 2, .height = 2}), Bytes(12, 7)}));
+    });
+    errno = 0;
+    OXA_Handle* h = OXA_Open(path.c_str(), "i");
+    writer.join();
+    if (h) {
+        uint8_t rgb[6];
+        OXA_ReadRgbLine(h, 0, rgb);
+        OXA_Close(h);
+    }
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(errno, OXA_ERR_READ);
 }
 
 TEST_F(IvrelTest, BadHeadersFailWithTheirCause) {

@@ -109,6 +109,9 @@ public:
 private:
     enum class ObjectRead { kRead, kDropped, kNone };
     bool ReadLine(std::string_view& line);
+    // Steps back to the start of `line`, the last line read, for the next
+    // object to read it.
+    void Unread(std::string_view line);
     bool ReadNonBlankLine(std::string_view& line);
     bool ReadNumber(int64_t& value);
     void SkipToWord(std::string_view word);

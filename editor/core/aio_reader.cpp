@@ -114,6 +114,10 @@ bool AioReader::ReadLine(std::string_view& line) {
     return true;
 }
 
+void AioReader::Unread(std::string_view line) {
+    pos_ = static_cast<size_t>(line.data() - text_.data());
+}
+
 bool AioReader::ReadNonBlankLine(std::string_view& line) {
     while (ReadLine(line)) {
         if (!IsKeyword(line, "")) return true;
@@ -216,6 +220,10 @@ AioReader::ObjectRead AioReader::ReadObject(const AioPatternHooks& hooks, int ma
         // A document that ends inside an object's records loses that object.
         if (!ReadLine(line)) return out ? ObjectRead::kDropped : ObjectRead::kNone;
         if (IsKeyword(line, "ENDOBJ")) break;
+        if (out && IsKeyword(line, "NEWOBJ")) {
+            Unread(line);
+            return ObjectRead::kDropped;
+        }
         if (line.empty() || line[0] != 'O') continue;
         int64_t tag, n;
         if (!HeadTag(line, 'O', tag)) return ObjectRead::kDropped;
@@ -335,7 +343,12 @@ AioReader::ObjectRead AioReader::ReadPolylines(CMapObject& object, int count, in
     bool cutShort = false;
     std::string_view line, value;
     for (int i = 0; i < count; ++i) {
-        if (!ReadNonBlankLine(line) || IsKeyword(line, "NEWOBJ")) {
+        if (!ReadNonBlankLine(line)) {
+            cutShort = true;
+            break;
+        }
+        if (IsKeyword(line, "NEWOBJ")) {
+            Unread(line);
             cutShort = true;
             break;
         }

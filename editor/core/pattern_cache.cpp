@@ -42,8 +42,10 @@ uint64_t AvailableMemory() {
     return MemorySource() ? MemorySource()() : SystemAvailableMemory();
 }
 
-int64_t PixelBytes(int64_t width, int64_t height) {
-    return width * height * 3;
+// Bytes of a picture of positive 32-bit sides: up to three times 2^62, which
+// only an unsigned 64-bit count holds.
+uint64_t PixelBytes(int64_t width, int64_t height) {
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
 }
 
 // Reads every row of an open pattern into `pixels` (width x height x 3 bytes).
@@ -65,8 +67,8 @@ bool ReadRows(HostImage& image, const std::string& name, int32_t width, int32_t 
 }
 
 // A block of `bytes`, or false (after message 32925) when memory is short.
-bool AllocatePixels(std::vector<uint8_t>& pixels, int64_t bytes) {
-    if (bytes < 0 || static_cast<uint64_t>(bytes) > AvailableMemory()) {
+bool AllocatePixels(std::vector<uint8_t>& pixels, uint64_t bytes) {
+    if (bytes > AvailableMemory()) {
         ShowMessage(IDS_PATTERN_TOO_BIG, MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
@@ -123,7 +125,9 @@ int CPatternCache::Load(const std::string& name, int colorway) {
         ShowMessage(IDS_TOO_MANY_PATTERNS, MsgButtons::Ok, MsgIcon::Error);
         return 0;
     }
-    const int memory = CheckMemory(name);
+    // One open serves the memory test and the read.
+    HostImage image(name, "r", OpenFailure::Silent);
+    const int memory = image ? CheckMemory(image.info().width, image.info().height) : -1;
     if (memory == -1) {
         ShowMessage(IDS_PATTERN_NOT_LOADED, MsgButtons::Ok, MsgIcon::Error);
         return 0;
@@ -135,18 +139,15 @@ int CPatternCache::Load(const std::string& name, int colorway) {
     // A new entry always starts with colorway 0.
     auto entry = std::make_unique<PatternEntry>();
     entry->fileName = name;
-    if (!ReadPixels(*entry)) return 0;
+    if (!ReadPixels(*entry, image)) return 0;
     entry->useCount = 1;
     slots_.push_back(std::move(entry));
     return 1;
 }
 
-int CPatternCache::CheckMemory(const std::string& name) {
-    HostImage image(name, "r", OpenFailure::Silent);
-    if (!image) return -1;
-    const int64_t width = image.info().width, height = image.info().height;
+int CPatternCache::CheckMemory(int64_t width, int64_t height) {
     if (width < 1 || height < 1) return -1;
-    const uint64_t neededKib = static_cast<uint64_t>(PixelBytes(width, height)) / 1024;
+    const uint64_t neededKib = PixelBytes(width, height) / 1024;
     if (neededKib <= AvailableMemory() / 1024) return 0;
     // The percentage the pattern would have to shrink to, to fit 3000 x 3000;
     // it never fits as it is, so 0 and 100 or more refuse too.
@@ -154,9 +155,7 @@ int CPatternCache::CheckMemory(const std::string& name) {
     return std::max<int64_t>(percent, 1);
 }
 
-int CPatternCache::ReadPixels(PatternEntry& entry) {
-    HostImage image(entry.fileName, "r", OpenFailure::Silent);
-    if (!image) return 0;
+int CPatternCache::ReadPixels(PatternEntry& entry, HostImage& image) {
     OXA_SetColorways(image.handle(), entry.currentColorway);
     const OXA_ImageInfo& info = image.info();
     if (info.width < 1 || info.height < 1) return 0;

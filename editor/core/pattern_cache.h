@@ -14,6 +14,10 @@
 
 namespace tessaro {
 
+namespace image_io {
+class HostImage;
+}
+
 class CPatternCache {
 public:
     static constexpr int kMaxEntries = 30;
@@ -53,9 +57,10 @@ public:
     static void SetMemorySource(std::function<uint64_t()> source);
 
 private:
-    // 0 fits; -1 file does not open; 1..99 too big (percentage to shrink to).
-    int CheckMemory(const std::string& name);
-    int ReadPixels(PatternEntry& entry);
+    // For a picture of width x height: 0 fits; -1 no picture; 1..99 too big
+    // (the percentage to shrink to).
+    static int CheckMemory(int64_t width, int64_t height);
+    int ReadPixels(PatternEntry& entry, image_io::HostImage& image);
     int ReloadColorway(PatternEntry& entry, int colorway);
 
     std::vector<std::unique_ptr<PatternEntry>> slots_;

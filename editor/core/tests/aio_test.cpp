@@ -459,6 +459,43 @@ TEST(AioReader, DroppedObjectSkipsToTheNextOne) {
     EXPECT_EQ(r.body.objects[0]->name, "Second");
 }
 
+// The NEWOBJ that ends a damaged object belongs to the next one.
+TEST(AioReader, ObjectCutShortByTheNextOneLosesOnlyItself) {
+    struct Case {
+        const char* what;
+        std::function<std::string(DocText&)> damaged;
+    } cases[] = {
+        {"no polylines after ENDOBJ",
+         [](DocText& d) {
+             d.polylines = "";
+             return d.Text();
+         }},
+        {"more vectors than announced",
+         [](DocText& d) {
+             d.Set("O 15", "0");
+             return d.Set("O 13", "3");
+         }},
+        {"records without ENDOBJ",
+         [](DocText& d) {
+             const std::string t = d.Text();
+             return t.substr(0, t.find("ENDOBJ"));
+         }},
+    };
+    DocText good;
+    good.Set("O 3", "Second");
+    const std::string second = good.Text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kex::testing::RecordingUi ui;
+        DocText d;
+        std::string text = c.damaged(d) + second.substr(second.find("NEWOBJ"));
+        text.replace(text.find("H 1\n1"), 5, "H 1\n2");
+        const ReadBack r = Read(text);
+        ASSERT_EQ(r.body.objects.size(), 1u);
+        EXPECT_EQ(r.body.objects[0]->name, "Second");
+    }
+}
+
 TEST(AioReader, HeaderFailures) {
     struct Case {
         const char* text;

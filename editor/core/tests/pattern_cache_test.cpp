@@ -225,6 +225,12 @@ TEST_F(SyntheticPatternTest, ResolutionZeroIsTenPixelsPerMillimetre) {
     EXPECT_EQ(cache.Find(own)->resolutionY, 7.0);
 }
 
+TEST_F(SyntheticPatternTest, TheLargestSizeAFileCanDeclareIsTooBig) {
+    EXPECT_EQ(cache.Load(Synthetic(2147483647, 2147483647), -1), 0);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_PATTERN_TOO_BIG});
+    EXPECT_EQ(cache.Count(), 0);
+}
+
 TEST_F(SyntheticPatternTest, ARowThatFailsFailsTheLoad) {
     const std::string path = Synthetic(30, 20, "11");
     EXPECT_EQ(cache.Load(path, -1), 0);

@@ -356,11 +356,11 @@ int ApplyMapping(const MappingRequest& rq) {
         table.colCoord.assign(total, orient.rowIsY ? startX : startY);
         std::vector<uint32_t> block(static_cast<size_t>(maxV * maxH));
         const std::vector<uint32_t> packed = PackPattern(pat);
-        std::vector<QuadSpan> spans;
-        spans.reserve(static_cast<size_t>(std::max<int64_t>(int64_t{bottom} - top, 1)) *
-                      kSpansPerRow);
         const AdmissionRows rows(bound, masks, rq.image.width, rq.image.height, top,
                                  bottom == INT32_MIN ? top : bottom);
+        // Spans come only from the rows of the image, so this is all they need.
+        std::vector<QuadSpan> spans;
+        spans.reserve(static_cast<size_t>(std::max(rows.Bottom() - rows.Top(), 1)) * kSpansPerRow);
         std::unique_ptr<CoverCache> cache;
         if (o.mode == MAP_COVER) cache = std::make_unique<CoverCache>();
 

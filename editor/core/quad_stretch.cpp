@@ -26,7 +26,9 @@ void QuadSpans(const MapPoint* q, int32_t nV, int32_t nH, const AdmissionRows& r
         int32_t x;
         int edge;
     };
-    for (int32_t y = minY; y < maxY; ++y) {
+    // Rows outside the image admit nothing, however far the quad reaches.
+    const int32_t last = std::min(maxY, rows.Bottom());
+    for (int32_t y = std::max(minY, rows.Top()); y < last; ++y) {
         if (rows.Empty(y)) continue;
         Crossing cr[4];
         int n = 0;

@@ -4,6 +4,7 @@
 // walks back over them.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,15 +26,11 @@ GridExtents MeasureGrid(const Grid& grid);
 // A pattern coordinate brought into 0 .. n as the periodic continuation of
 // the pattern: whole values below 0 or from n on become floor(c) mod n, and
 // values inside keep their fraction.
-inline double WrapCoordinate(double c, int32_t n);
-
-}  // namespace tessaro
-
-#include <cmath>
-
-inline double tessaro::WrapCoordinate(double c, int32_t n) {
+inline double WrapCoordinate(double c, int32_t n) {
     if (c >= 0.0 && c < n) return c;
     double f = std::fmod(std::floor(c), static_cast<double>(n));
     if (f < 0.0) f += n;
     return f >= 0.0 && f < n ? f : 0.0;  // never a value outside, whatever c was
 }
+
+}  // namespace tessaro

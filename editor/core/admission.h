@@ -30,6 +30,9 @@ public:
         return Has(y) ? runs_.data() + offsets_[y - top_ + 1] : nullptr;
     }
     bool Empty(int32_t y) const { return begin(y) == end(y); }
+    // The rows worked out, [Top, Bottom): every other row is empty.
+    int32_t Top() const { return top_; }
+    int32_t Bottom() const { return bottom_; }
 
 private:
     bool Has(int32_t y) const { return y >= top_ && y < bottom_; }

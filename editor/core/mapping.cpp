@@ -148,43 +148,56 @@ std::vector<uint32_t> PackPattern(const PatternEntry& p) {
     return out;
 }
 
-// Samples nV x nH pattern pixels from (row0, col0) into the block.
+// Scratch of SampleQuad: where each sample of a block row lies along the
+// pattern, and whether the column coordinate wrapped just before it.
+struct ColumnWalk {
+    std::vector<int64_t> offset;
+    std::vector<uint8_t> wraps;
+};
+
+// Samples nV x nH pattern pixels from (row0, col0) into the block. Every
+// block row walks the column coordinate from col0 by the same steps, so that
+// walk is worked out once and each row only gathers along it.
 SampleResult SampleQuad(const std::vector<uint32_t>& packed, const PatternEntry& p,
                         const Orientation& o, bool halfDrop, double row0, double col0, int32_t nV,
-                        int32_t nH, uint32_t* block, int64_t stride) {
+                        int32_t nH, uint32_t* block, int64_t stride, ColumnWalk& walk) {
     const int64_t W = p.width;
-    double row = row0, col = col0;
-    bool wrapped = false;
+    const int64_t colScale = o.rowIsY ? 1 : W;
+    int64_t* offset = walk.offset.data();
+    uint8_t* wraps = walk.wraps.data();
+    double col = col0;
+    bool anyWrap = false;
+    for (int32_t c = 0; c < nH; ++c) {
+        const bool wrap = col < 0.0 || col >= o.colSize;
+        if (wrap) col = WrapCoordinate(col, o.colSize);
+        offset[c] = static_cast<int64_t>(col) * colScale;
+        wraps[c] = wrap;
+        anyWrap |= wrap;
+        col += o.colStep;
+    }
+    // Half-drop: each horizontal repeat is read from lower rows.
+    const bool drops = halfDrop && o.rowIsY && anyWrap;
+    double row = row0;
     for (int32_t r = 0; r < nV; ++r) {
         row = WrapCoordinate(row, o.rowSize);
-        col = col0;
         uint32_t* out = block + r * stride;
-        if (o.rowIsY) {
-            double copy = row;  // half-drop: shifted down at every horizontal repeat
+        if (drops) {
+            double copy = row;
             const uint32_t* line = packed.data() + static_cast<int64_t>(copy) * W;
             for (int32_t c = 0; c < nH; ++c) {
-                if (col < 0.0 || col >= o.colSize) {
-                    col = WrapCoordinate(col, o.colSize);
-                    if (halfDrop) {
-                        copy = WrapCoordinate(std::trunc(copy + p.dropY), p.height);
-                        line = packed.data() + static_cast<int64_t>(copy) * W;
-                        wrapped = true;
-                    }
+                if (wraps[c]) {
+                    copy = WrapCoordinate(std::trunc(copy + p.dropY), p.height);
+                    line = packed.data() + static_cast<int64_t>(copy) * W;
                 }
-                out[c] = line[static_cast<int64_t>(col)];
-                col += o.colStep;
+                out[c] = line[offset[c]];
             }
         } else {
-            const uint32_t* column = packed.data() + static_cast<int64_t>(row);
-            for (int32_t c = 0; c < nH; ++c) {
-                if (col < 0.0 || col >= o.colSize) col = WrapCoordinate(col, o.colSize);
-                out[c] = column[static_cast<int64_t>(col) * W];
-                col += o.colStep;
-            }
+            const uint32_t* base = packed.data() + static_cast<int64_t>(row) * (o.rowIsY ? W : 1);
+            for (int32_t c = 0; c < nH; ++c) out[c] = base[offset[c]];
         }
         row += o.rowStep;
     }
-    return {row, col, wrapped};
+    return {row, nV > 0 ? col : col0, drops && nV > 0};
 }
 
 // Start table: one (row, column) pattern coordinate per sub-quad of each cell.
@@ -198,23 +211,6 @@ struct StartTable {
         return cellBase[cell] + static_cast<size_t>(k) * subCols[cell] + l;
     }
 };
-
-// Asks for the image rows of sub-row k of a cell ahead of their painting:
-// they lie a whole image row apart, which no hardware prefetcher follows.
-void PrefetchRows(const PixelSurface& image, const GridCell& cell, int32_t k) {
-    const MapPoint a = cell.at(k, 0), b = cell.at(k, cell.pointsPerRow - 1);
-    const MapPoint c = cell.at(k + 1, 0);
-    const int32_t top = std::max(std::min(a.y, b.y), 0);
-    const int32_t bottom =
-        std::min(std::max(c.y, cell.at(k + 1, cell.pointsPerRow - 1).y), image.height);
-    const int64_t left = std::max(std::min(a.x, c.x), 0);
-    const int64_t right =
-        std::min<int64_t>(std::max(b.x, cell.at(k + 1, cell.pointsPerRow - 1).x), image.width - 1);
-    for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* row = image.pixels + y * image.rowBytes;
-        for (int64_t x = left; x <= right; x += 16) __builtin_prefetch(row + x * 4, 1);
-    }
-}
 
 int MapColor(const MappingRequest& rq, const AdmissionRows& rows, const MapRect& box) {
     const CMapObject& o = *rq.object;
@@ -356,11 +352,13 @@ int ApplyMapping(const MappingRequest& rq) {
         table.colCoord.assign(total, orient.rowIsY ? startX : startY);
         std::vector<uint32_t> block(static_cast<size_t>(maxV * maxH));
         const std::vector<uint32_t> packed = PackPattern(pat);
-        std::vector<QuadSpan> spans;
-        spans.reserve(static_cast<size_t>(std::max<int64_t>(int64_t{bottom} - top, 1)) *
-                      kSpansPerRow);
+        ColumnWalk walk{std::vector<int64_t>(static_cast<size_t>(maxH)),
+                        std::vector<uint8_t>(static_cast<size_t>(maxH))};
         const AdmissionRows rows(bound, masks, rq.image.width, rq.image.height, top,
                                  bottom == INT32_MIN ? top : bottom);
+        // Spans come only from the rows of the image, so this is all they need.
+        std::vector<QuadSpan> spans;
+        spans.reserve(static_cast<size_t>(std::max(rows.Bottom() - rows.Top(), 1)) * kSpansPerRow);
         std::unique_ptr<CoverCache> cache;
         if (o.mode == MAP_COVER) cache = std::make_unique<CoverCache>();
 
@@ -379,14 +377,13 @@ int ApplyMapping(const MappingRequest& rq) {
                 const int32_t sr = cell.rows - 1, sc = cell.pointsPerRow - 1;
                 for (int32_t k = 0; k < sr; ++k) {
                     if (++done % 4 == 0) ui.StepProgress();
-                    if (k + 2 < cell.rows) PrefetchRows(rq.image, cell, k + 1);
                     const int32_t v = k < static_cast<int32_t>(nV[j].size()) ? nV[j][k] : 1;
                     for (int32_t l = 0; l < sc; ++l) {
                         const int32_t h = l < static_cast<int32_t>(nH[i].size()) ? nH[i][l] : 1;
                         const size_t at = table.At(i, j, k, l);
                         const double row0 = table.rowCoord[at], col0 = table.colCoord[at];
                         const SampleResult s = SampleQuad(packed, pat, orient, halfDrop, row0, col0,
-                                                          v, h, block.data(), maxH);
+                                                          v, h, block.data(), maxH, walk);
                         // The next sub-quads start on this one's last samples.
                         size_t right = SIZE_MAX, down = SIZE_MAX;
                         if (l + 1 < sc) {

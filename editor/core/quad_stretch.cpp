@@ -22,41 +22,43 @@ void QuadSpans(const MapPoint* q, int32_t nV, int32_t nH, const AdmissionRows& r
         minY = std::min(minY, q[e].y);
         maxY = std::max(maxY, q[e].y);
     }
-    struct Crossing {
-        int32_t x;
-        int edge;
-    };
-    for (int32_t y = minY; y < maxY; ++y) {
+    // Rows outside the image admit nothing, however far the quad reaches.
+    const int32_t last = std::min(maxY, rows.Bottom());
+    for (int32_t y = std::max(minY, rows.Top()); y < last; ++y) {
         if (rows.Empty(y)) continue;
-        Crossing cr[4];
+        // Each crossing as one number, x times 4 plus the edge, so that the
+        // list sorts by x, then edge, with whole-word moves.
+        int64_t cr[4];
         int n = 0;
         for (int e = 0; e < 4; ++e) {
             int32_t x;
             if (EdgeRowCrossing(edges[e], y, minX, maxX, x)) {
-                // Insertion keeps the list sorted by x, then edge.
+                const int64_t key = int64_t{x} * 4 + e;
                 int p = n++;
-                while (p > 0 && cr[p - 1].x > x) {
+                while (p > 0 && cr[p - 1] > key) {
                     cr[p] = cr[p - 1];
                     --p;
                 }
-                cr[p] = {x, e};
+                cr[p] = key;
             }
         }
-        auto edgePoint = [&](const Crossing& c) {
-            const QuadEdge& e = edges[c.edge];
-            if (e.length2 == 0) return SourceEdgePoint(c.edge, 0.0, nH, nV);
-            const int64_t dx = int64_t{c.x} - e.from.x, dy = int64_t{y} - e.from.y;
+        auto crossingX = [](int64_t key) { return static_cast<int32_t>(key >> 2); };
+        auto edgePoint = [&](int64_t key) {
+            const int edge = static_cast<int>(key & 3);
+            const QuadEdge& e = edges[edge];
+            if (e.length2 == 0) return SourceEdgePoint(edge, 0.0, nH, nV);
+            const int64_t dx = int64_t{crossingX(key)} - e.from.x, dy = int64_t{y} - e.from.y;
             const double d2 = static_cast<double>(dx * dx + dy * dy);
             // The block point moves by trunc(t w + 0.5) along the edge, t the
             // square root of the squared lengths' ratio.
-            const int32_t len = (c.edge & 1) ? nV - 1 : nH - 1;
+            const int32_t len = (edge & 1) ? nV - 1 : nH - 1;
             const double estimate = std::sqrt(d2 * e.inverseLength2) * len + 0.5;
             if (ClearOfWholeNumbers(estimate))
-                return SourceEdgeOffset(c.edge, static_cast<int32_t>(estimate), nH, nV);
-            return SourceEdgePoint(c.edge, std::sqrt(d2 / static_cast<double>(e.length2)), nH, nV);
+                return SourceEdgeOffset(edge, static_cast<int32_t>(estimate), nH, nV);
+            return SourceEdgePoint(edge, std::sqrt(d2 / static_cast<double>(e.length2)), nH, nV);
         };
         for (int p = 0; p + 1 < n; ++p) {
-            const int32_t xa = cr[p].x, xb = cr[p + 1].x;
+            const int32_t xa = crossingX(cr[p]), xb = crossingX(cr[p + 1]);
             if (xb <= xa) continue;
             const MapPoint sa = edgePoint(cr[p]), sb = edgePoint(cr[p + 1]);
             const double span = static_cast<double>(int64_t{xb} - xa);

@@ -109,7 +109,7 @@ constexpr int kSpansPerRow = 3;
 
 // Paints, through paint(pixel, sample), every admitted pixel of the quad
 // q0..q3 with its sample from the block (row stride `stride`). `spans` is
-// scratch with room for kSpansPerRow spans per row of the quad.
+// scratch with room for kSpansPerRow spans per row of the quad within `rows`.
 template <class Paint>
 void StretchQuad(const MapPoint* q, int32_t nV, int32_t nH, const uint32_t* block, int64_t stride,
                  const AdmissionRows& rows, const PixelSurface& image, Paint& paint,

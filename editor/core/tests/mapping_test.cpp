@@ -258,6 +258,14 @@ TEST(MappingTest, ReportsProgressAndRedrawsEachCell) {
 namespace tessaro {
 namespace {
 
+int MapWhole(CMapObject& o, const PatternEntry& pat, test::TestImage& img) {
+    MappingRequest rq;
+    rq.object = &o;
+    rq.pattern = &pat;
+    rq.image = img.Surface();
+    return ApplyMapping(rq);
+}
+
 TEST(MappingMemoryTest, ABlockTooLargeToAllocateLeavesTheImageAlone) {
     const PatternEntry pat = test::CoordinatePattern(16, 16);
     test::TestImage img(50, 40);
@@ -265,13 +273,25 @@ TEST(MappingMemoryTest, ABlockTooLargeToAllocateLeavesTheImageAlone) {
     CMapObject o = test::GridObject(test::RegularGrid({0, 40000}, {0, 40000}, 40000), {5, 5},
                                     {45, 35}, MAP_FLAT);
     kex::testing::RecordingUi ui;
-    MappingRequest rq;
-    rq.object = &o;
-    rq.pattern = &pat;
-    rq.image = img.Surface();
-    EXPECT_EQ(ApplyMapping(rq), kMapNoMemory);
+    EXPECT_EQ(MapWhole(o, pat, img), kMapNoMemory);
     EXPECT_EQ(img.At(20, 20)[0], 128);
     EXPECT_TRUE(ui.statusTexts.empty());
+}
+
+// A sub-quad whose lower corners lie two billion rows down: only its rows in
+// the image are walked, and its working memory is sized by the image.
+TEST(MappingMemoryTest, AQuadReachingFarBelowTheImageIsMappedWhereItIsInside) {
+    const PatternEntry pat = test::CoordinatePattern(16, 16);
+    test::TestImage img(110, 60);
+    auto grid = test::RegularGrid({10, 40, 70, 100}, {10, 40}, 30);
+    GridCell& tall = grid->columns[1][0];
+    tall.at(1, 0).y = tall.at(1, 1).y = 2000000000;
+    CMapObject o = test::GridObject(std::move(grid), {5, 5}, {105, 55}, MAP_FLAT);
+    kex::testing::RecordingUi ui;
+    ASSERT_EQ(MapWhole(o, pat, img), kMapPainted);
+    EXPECT_NE(img.At(50, 50)[0], 128) << "the tall quad below its neighbours";
+    EXPECT_EQ(img.At(20, 50)[0], 128) << "below the short quad on its left";
+    EXPECT_NE(img.At(20, 20)[0], 128);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The Tessaro program. "-b script [output]" runs a batch script without any
 // display; the interactive editor is not part of this build yet.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor/core/app.h"
 #include "editor/core/batch.h"
 #include "editor/core/command_line.h"
+#include "editor/core/startup.h"
 #include "editor/core/ui.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +26,10 @@ int main(int argc, char** argv) {
     }
     BatchUi ui;
     SetUi(&ui);
-    theApp.SetBatchOutput(action.output);
+    // The working directories come from the settings, as in an interactive start.
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    StartUp(theApp, words, ec ? std::string(".") : cwd.string());
     const BatchResult result = RunBatch(theApp, action.script);
     SetUi(nullptr);
     if (result == BatchResult::Saved) {

@@ -33,6 +33,30 @@ function(kex_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# kex_add_x_test(name SOURCES... [LIBS libs...]): a GoogleTest executable whose
+# cases each run on a private X server with a window manager (label "x11").
+function(kex_add_x_test name)
+  if(NOT KEX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:kex_test_environment>)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/x11/with_xserver.sh)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11)
+endfunction()
+
+# kex_add_x_script(name COMMAND...): a test command (a script driving a program
+# through XTest or accessibility, say) run on a private X server (label "x11").
+function(kex_add_x_script name)
+  if(NOT KEX_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/testing/x11/with_xserver.sh ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS x11)
+endfunction()
+
 # kex_add_bench(name SOURCES... [LIBS libs...]): a Google Benchmark program (never run as a test).
 function(kex_add_bench name)
   if(NOT KEX_BENCH)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_kit.h"
 
 namespace ivrel {
 
@@ -42,9 +43,6 @@ inline IvrelState* State(OXA_Handle* h) {
     return static_cast<IvrelState*>(h->state);
 }
 
-// trunc(0.299001 R + 0.586601 G + 0.114401 B), the grey level every writer uses.
-inline uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint8_t>(0.299001 * r + 0.586601 * g + 0.114401 * b);
-}
+using oxa::Grey;
 
 }  // namespace ivrel

@@ -1,0 +1,67 @@
+#include "imagefmt/plugin_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+TEST(ByteReader, ReadsFieldsInBothOrdersAndRefusesToRunPastTheEnd) {
+    const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+    oxa::ByteReader r(bytes, sizeof bytes);
+    uint16_t le = 0, be = 0;
+    uint32_t v32 = 0;
+    ASSERT_TRUE(r.U16LE(le).ok());
+    ASSERT_TRUE(r.U16BE(be).ok());
+    EXPECT_EQ(le, 0x0201);
+    EXPECT_EQ(be, 0x0304);
+    // Four bytes wanted, three left: the read fails and the position stays.
+    const oxa::Status s = r.U32BE(v32);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), OXA_ERR_READ);
+    EXPECT_EQ(r.position(), 4u);
+    ASSERT_TRUE(r.U16LE(le).ok());
+    EXPECT_EQ(le, 0x0605);
+    EXPECT_EQ(r.Take(2), nullptr);
+    EXPECT_NE(r.Take(1), nullptr);
+    EXPECT_FALSE(r.Skip(1).ok());
+    EXPECT_FALSE(r.Seek(8).ok());
+    EXPECT_TRUE(r.Seek(7).ok());
+}
+
+TEST(FitsInFile, HoldsForEveryCornerWithoutOverflow) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int64_t offset, length, size;
+        bool fits;
+    } cases[] = {
+        {0, 0, 0, true},        {0, 10, 10, true},     {10, 0, 10, true},  {1, 10, 10, false},
+        {11, 0, 10, false},     {-1, 1, 10, false},    {0, -1, 10, false}, {kMax, kMax, 10, false},
+        {5, kMax, kMax, false}, {0, kMax, kMax, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(oxa::FitsInFile(c.offset, c.length, c.size), c.fits)
+            << c.offset << " + " << c.length << " in " << c.size;
+    }
+}
+
+TEST(EntryResult, SetsErrnoOnlyOnFailure) {
+    errno = 7;
+    EXPECT_EQ(oxa::EntryResult(oxa::kOk), 0);
+    EXPECT_EQ(errno, 7);
+    EXPECT_EQ(oxa::EntryResult(oxa::Unsupported()), -1);
+    EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
+    // A failure always carries a cause, even when built from 0.
+    EXPECT_EQ(oxa::Status::Fail(0).error(), OXA_ERR_READ);
+}
+
+TEST(Grey, TruncatesTheWeightedSum) {
+    EXPECT_EQ(oxa::Grey(0, 0, 0), 0);
+    EXPECT_EQ(oxa::Grey(255, 255, 255), 255);
+    EXPECT_EQ(oxa::Grey(255, 0, 0), 76);
+    EXPECT_EQ(oxa::Grey(0, 255, 0), 149);
+    EXPECT_EQ(oxa::Grey(0, 0, 255), 29);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a command on a private X server (Xvfb) with a window manager (openbox),
+# inside a D-Bus session of its own so that accessibility (AT-SPI) works, and
+# stops all of them afterwards. The command's exit status is the script's.
+#   KEX_X_SCREEN  screen geometry and depth (default 1280x1024x24)
+#   KEX_X_NO_WM   set to run without a window manager
+set -u
+# Listing test cases needs no display.
+case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
+if [ -z "${KEX_X_INNER:-}" ]; then
+  KEX_X_INNER=1 exec dbus-run-session -- "$0" "$@"
+fi
+tmp=$(mktemp -d)
+xs="" wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$xs" ] && kill "$xs" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 "${KEX_X_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
+  3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xs=$!
+for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+if [ ! -s "$tmp/display" ]; then
+  echo "with_xserver: Xvfb did not start" >&2
+  cat "$tmp/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+unset WAYLAND_DISPLAY
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+if [ -z "${KEX_X_NO_WM:-}" ]; then
+  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  wm=$!
+  # Ready when the window manager has announced itself on the root window.
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+fi
+"$@"

@@ -31,6 +31,9 @@ fi
 export DISPLAY=":$(head -n 1 "$tmp/display")"
 unset WAYLAND_DISPLAY
 export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+# The X and toolkit libraries keep caches for the life of the process.
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if [ -z "${KEX_X_NO_WM:-}" ]; then
   openbox --sm-disable >"$tmp/wm.log" 2>&1 &
   wm=$!

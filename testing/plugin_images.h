@@ -58,6 +58,42 @@ inline OXA_PaletteEntry* AllocPalette(const std::vector<Rgb3>& colours) {
     return p;
 }
 
+// The host's copy of the record of the plug-in with this key, or null.
+inline const OXA_FormatDescriptor* FindFormatRecord(const std::string& key) {
+    int count = 0;
+    const OXA_FormatDescriptor* list = OXA_GetFormatList(&count);
+    for (int i = 0; i < count; ++i)
+        if (key == list[i].key) return &list[i];
+    return nullptr;
+}
+
+// The plug-in's part of a record as one line: name, read and write flags, key,
+// patterns, side files, magic length, model codes, compression codes, largest palette.
+inline std::string RecordSummary(const OXA_FormatDescriptor& d) {
+    std::string out = std::string(d.longName) + " | " + std::to_string(d.canRead) +
+                      std::to_string(d.canWrite) + " | " + d.key + " | " + d.patterns + " | " +
+                      d.sideExtensions + " | " + std::to_string(d.magicLength) + " |";
+    for (int i = 0; i < d.modelCount; ++i) out += " " + std::to_string(d.models[i]);
+    out += " |";
+    for (int i = 0; i < d.compressionCount; ++i) out += " " + std::to_string(d.compressions[i]);
+    return out + " | " + std::to_string(d.maxPalette);
+}
+
+// Opens a write with the size, the model position and (unless empty) the palette.
+inline OXA_Handle* BeginWrite(const std::string& path, const char* mode, int width, int height,
+                              const std::vector<Rgb3>& palette, int position) {
+    OXA_Handle* h = OXA_Open(path.c_str(), mode);
+    if (!h) return nullptr;
+    h->info->width = width;
+    h->info->height = height;
+    h->info->colorModel = position;
+    if (!palette.empty()) {
+        h->info->palette = AllocPalette(palette);
+        h->info->paletteCount = static_cast<int>(palette.size());
+    }
+    return h;
+}
+
 // What the host reads of an image: every row as indices and as RGB.
 struct HostImage {
     int width = 0;

@@ -8,6 +8,7 @@
 
 #include "imagefmt/oxa.h"
 #include "plugins/jassen/jassen_state.h"
+#include "plugins/jassen/palette_rows.h"
 
 namespace jassen {
 namespace {
@@ -130,13 +131,11 @@ Status ReadInfo(OXA_Handle* h) {
     if (!h->lineBuffer) return Status::Fail(ENOMEM);
 
     const bool palette = (s.lineIndex[0].encoding & 3) >= 2;
-    const int count = palette ? 256 : 2;
-    info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
-    if (!info.palette) return Status::Fail(ENOMEM);
-    info.paletteCount = count;
     info.colorModel = palette ? OXA_CM_PALETTE : OXA_CM_BILEVEL;
-    for (int i = 0; i < count; ++i) {
-        const auto g = static_cast<uint8_t>(palette ? i : i == 0 ? 255 : 0);
+    if (!palette) return oxa::BilevelPalette(info);
+    OXA_TRY(oxa::AllocInfoPalette(info, 256));
+    for (int i = 0; i < 256; ++i) {
+        const auto g = static_cast<uint8_t>(i);
         info.palette[i] = {0, g, g, g};
     }
     s.position = -1;
@@ -203,20 +202,13 @@ Status ReadRow(OXA_Handle* h, int row, Fill fill) {
 
 Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
     const OXA_PaletteEntry* palette = h->info->palette;
-    return ReadRow(h, row, [&](int x, int n, uint32_t index) {
-        const OXA_PaletteEntry& c = palette[index];
-        for (uint8_t* p = rgb + 3 * static_cast<size_t>(x); n > 0; --n, p += 3) {
-            p[0] = c.red;
-            p[1] = c.green;
-            p[2] = c.blue;
-        }
-    });
+    return ReadRow(h, row,
+                   [&](int x, int n, uint32_t index) { oxa::FillRgb(rgb, x, n, palette[index]); });
 }
 
 Status ReadIndex(OXA_Handle* h, int row, int32_t* indices) {
-    return ReadRow(h, row, [&](int x, int n, uint32_t index) {
-        std::fill_n(indices + x, n, static_cast<int32_t>(index));
-    });
+    return ReadRow(h, row,
+                   [&](int x, int n, uint32_t index) { oxa::FillIndex(indices, x, n, index); });
 }
 
 }  // namespace jassen

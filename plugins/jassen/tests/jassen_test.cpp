@@ -60,19 +60,9 @@ protected:
         return dir.file(base + ".ima");
     }
 
-    // Opens a write of width x height with the palette and model position.
     OXA_Handle* BeginWrite(const std::string& path, int width, int height,
                            const std::vector<kex::testing::Rgb3>& palette, int position) {
-        OXA_Handle* h = OXA_Open(path.c_str(), "w");
-        if (!h) return nullptr;
-        h->info->width = width;
-        h->info->height = height;
-        h->info->colorModel = position;
-        if (!palette.empty()) {
-            h->info->palette = AllocPalette(palette);
-            h->info->paletteCount = static_cast<int>(palette.size());
-        }
-        return h;
+        return kex::testing::BeginWrite(path, "w", width, height, palette, position);
     }
 
     TempDir dir;
@@ -553,21 +543,8 @@ TEST_F(JassenTest, WritesThatCannotBeDone) {
 }
 
 TEST_F(JassenTest, Record) {
-    int count = 0;
-    const OXA_FormatDescriptor* list = OXA_GetFormatList(&count);
-    const OXA_FormatDescriptor* d = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (std::string(list[i].key) == "Jassen") d = &list[i];
+    const OXA_FormatDescriptor* d = kex::testing::FindFormatRecord("Jassen");
     ASSERT_NE(d, nullptr);
-    EXPECT_STREQ(d->longName, "Zedco IMDS file");
-    EXPECT_EQ(d->canRead, 1);
-    EXPECT_EQ(d->canWrite, 1);
-    EXPECT_STREQ(d->patterns, "*.ima");
-    EXPECT_STREQ(d->sideExtensions, "hdr|ind");
-    EXPECT_EQ(d->magicLength, 0);
-    ASSERT_EQ(d->modelCount, 2);
-    EXPECT_EQ(d->models[0], OXA_CM_BILEVEL);
-    EXPECT_EQ(d->models[1], OXA_CM_PALETTE);
-    EXPECT_EQ(d->compressionCount, 0);
-    EXPECT_EQ(d->maxPalette, 256);
+    EXPECT_EQ(kex::testing::RecordSummary(*d),
+              "Zedco IMDS file | 11 | Jassen | *.ima | hdr|ind | 0 | 1 3 | | 256");
 }

@@ -58,25 +58,24 @@ inline OXA_PaletteEntry* AllocPalette(const std::vector<Rgb3>& colours) {
     return p;
 }
 
-// The host's copy of the record of the plug-in with this key, or null.
-inline const OXA_FormatDescriptor* FindFormatRecord(const std::string& key) {
+// The plug-in's part of the record with this key, as the host holds it, in one
+// line: name, read and write flags, key, patterns, side files, magic length,
+// model codes, compression codes, largest palette.
+inline std::string RecordSummary(const std::string& key) {
     int count = 0;
     const OXA_FormatDescriptor* list = OXA_GetFormatList(&count);
-    for (int i = 0; i < count; ++i)
-        if (key == list[i].key) return &list[i];
-    return nullptr;
-}
-
-// The plug-in's part of a record as one line: name, read and write flags, key,
-// patterns, side files, magic length, model codes, compression codes, largest palette.
-inline std::string RecordSummary(const OXA_FormatDescriptor& d) {
-    std::string out = std::string(d.longName) + " | " + std::to_string(d.canRead) +
-                      std::to_string(d.canWrite) + " | " + d.key + " | " + d.patterns + " | " +
-                      d.sideExtensions + " | " + std::to_string(d.magicLength) + " |";
-    for (int i = 0; i < d.modelCount; ++i) out += " " + std::to_string(d.models[i]);
-    out += " |";
-    for (int i = 0; i < d.compressionCount; ++i) out += " " + std::to_string(d.compressions[i]);
-    return out + " | " + std::to_string(d.maxPalette);
+    for (int i = 0; i < count; ++i) {
+        const OXA_FormatDescriptor& d = list[i];
+        if (key != d.key) continue;
+        std::string out = std::string(d.longName) + " | " + std::to_string(d.canRead) +
+                          std::to_string(d.canWrite) + " | " + d.key + " | " + d.patterns + " | " +
+                          d.sideExtensions + " | " + std::to_string(d.magicLength) + " |";
+        for (int m = 0; m < d.modelCount; ++m) out += " " + std::to_string(d.models[m]);
+        out += " |";
+        for (int c = 0; c < d.compressionCount; ++c) out += " " + std::to_string(d.compressions[c]);
+        return out + " | " + std::to_string(d.maxPalette);
+    }
+    return "no record";
 }
 
 // Opens a write with the size, the model position and (unless empty) the palette.

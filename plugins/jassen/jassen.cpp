@@ -1,7 +1,4 @@
 // Zedco IMDS plug-in: its record, and opening and closing an image.
-#include <cstdio>
-#include <new>
-
 #include "imagefmt/oxa.h"
 #include "plugins/jassen/jassen_state.h"
 
@@ -33,24 +30,11 @@ oxa::Status FinishWrite(OXA_Handle* h, JassenState& s);
 }
 
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return nullptr;
-    auto* s = new (std::nothrow) jassen::JassenState;
-    if (!s) {
-        std::fclose(f);
-        return nullptr;
-    }
-    s->file = f;
-    s->finalName = h->finalName;
-    return s;
+    return oxa::OpenWithState<jassen::JassenState>(h);
 }
 
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    jassen::JassenState* s = jassen::State(h);
-    if (!s) return 0;
-    oxa::Status result = s->described ? jassen::FinishWrite(h, *s) : oxa::kOk;
-    if (std::fclose(s->file) != 0 && result.ok()) result = oxa::Status::Fail(errno ? errno : EIO);
-    delete s;
-    h->state = nullptr;
-    return oxa::CloseResult(result);
+    return oxa::CloseState<jassen::JassenState>(h, [h](jassen::JassenState& s) {
+        return s.described ? jassen::FinishWrite(h, s) : oxa::kOk;
+    });
 }

@@ -7,6 +7,7 @@
 
 #include "imagefmt/oxa.h"
 #include "imagefmt/runword.h"
+#include "plugins/jassen/checked_number.h"
 #include "plugins/jassen/jassen_state.h"
 
 namespace jassen {
@@ -19,20 +20,12 @@ using oxa::Unsupported;
 // A row's length field is 16 bits: at most this many words before the closing zero.
 constexpr int64_t kMaxWords = 32767;
 
-// trunc(x) as an int, or a failure with `error` when x is no number or does not fit.
-Status Truncated(double x, int error, int32_t& out) {
-    if (!std::isfinite(x) || x <= double{INT_MIN} - 1 || x >= double{INT_MAX} + 1.0)
-        return Status::Fail(error);
-    out = static_cast<int32_t>(x);
-    return kOk;
-}
-
 // 10^6 / resolution, the spacing ".hdr" holds; 0 for an unknown resolution.
 Status Spacing(double resolution, int32_t& out) {
     out = 0;
     if (resolution == 0) return kOk;
     if (!(resolution > 0)) return Unsupported();
-    return Truncated(1e6 / resolution, OXA_ERR_UNSUPPORTED, out);
+    return oxa::TruncateInto(1e6 / resolution, OXA_ERR_UNSUPPORTED, out);
 }
 
 void Line(std::string& text, const char* keyword, int64_t value) {
@@ -56,9 +49,9 @@ Status HeaderText(const OXA_ImageInfo& info, bool bilevel, std::string& text) {
         if (!(info.resolutionX > 0) || !(info.resolutionY > 0)) return Status::Fail(OXA_ERR_REPEAT);
         const int32_t quotient = info.repeatWidth / info.width;
         int32_t drop = 0, circ = 0, along = 0;
-        OXA_TRY(Truncated(info.dropX * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, drop));
-        OXA_TRY(Truncated(info.repeatWidth * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, circ));
-        OXA_TRY(Truncated(info.repeatHeight * 1000.0 / info.resolutionY, OXA_ERR_REPEAT, along));
+        OXA_TRY(oxa::TruncateInto(info.dropX * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, drop));
+        OXA_TRY(oxa::TruncateInto(info.repeatWidth * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, circ));
+        OXA_TRY(oxa::TruncateInto(info.repeatHeight * 1000.0 / info.resolutionY, OXA_ERR_REPEAT, along));
         Line(text, "JCRN", quotient < 2 ? 1 : quotient);
         Line(text, "JDROP", drop);
         Line(text, "JCIRC", circ);

@@ -3,8 +3,10 @@
 // that take their final names only when the image is complete.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 #include <string>
 
 #include "imagefmt/plugin_kit.h"
@@ -24,6 +26,36 @@ Status CheckTarget(const std::string& path);
 
 // Flushes a stream's data to the disk.
 Status SyncFile(FILE* f);
+
+// A new private state of type T holding the stream of the working file, opened
+// with the handle's mode, and the final name; null when the file cannot be opened.
+template <typename T>
+T* OpenWithState(OXA_Handle* h) {
+    FILE* f = std::fopen(h->workName, h->mode);
+    if (!f) return nullptr;
+    T* s = new (std::nothrow) T;
+    if (!s) {
+        std::fclose(f);
+        return nullptr;
+    }
+    s->file = f;
+    s->finalName = h->finalName;
+    return s;
+}
+
+// Runs `finish` on the state, closes its stream and frees it; a failure of
+// either makes the close result non-zero.
+template <typename T, typename Finish>
+int CloseState(OXA_Handle* h, Finish finish) {
+    T* s = static_cast<T*>(h->state);
+    if (!s) return 0;
+    Status result = finish(*s);
+    if (s->file && std::fclose(s->file) != 0 && result.ok())
+        result = Status::Fail(errno ? errno : EIO);
+    delete s;
+    h->state = nullptr;
+    return CloseResult(result);
+}
 
 // A side file written under a temporary name beside its final name; it takes
 // the final name only through Publish, and its temporary is removed otherwise.

@@ -37,25 +37,14 @@ oxa::Status FinishWrite(KortelState& s);
 // A write opens its file in OXAwriteinfo, once the colour model has fixed the
 // extension; a read takes the variant from the file name's extension.
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    auto* s = new (std::nothrow) kortel::KortelState;
-    if (!s) return nullptr;
-    if (h->mode[0] == 'w') return s;
-    s->isPalette = oxa::HasExtension(h->finalName, ".cmp");
-    s->file = std::fopen(h->workName, h->mode);
-    if (!s->file) {
-        delete s;
-        return nullptr;
-    }
+    if (h->mode[0] == 'w') return new (std::nothrow) kortel::KortelState;
+    auto* s = oxa::OpenWithState<kortel::KortelState>(h);
+    if (s) s->isPalette = oxa::HasExtension(s->finalName, ".cmp");
     return s;
 }
 
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    kortel::KortelState* s = kortel::State(h);
-    if (!s) return 0;
-    oxa::Status result = s->rewriteTable ? kortel::FinishWrite(*s) : oxa::kOk;
-    if (s->file && std::fclose(s->file) != 0 && result.ok())
-        result = oxa::Status::Fail(errno ? errno : EIO);
-    delete s;
-    h->state = nullptr;
-    return oxa::CloseResult(result);
+    return oxa::CloseState<kortel::KortelState>(h, [](kortel::KortelState& s) {
+        return s.rewriteTable ? kortel::FinishWrite(s) : oxa::kOk;
+    });
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "imagefmt/oxa.h"
@@ -19,6 +20,7 @@ constexpr int kBtmHeaderBytes = 128;
 
 struct KortelState {
     FILE* file = nullptr;
+    std::string finalName;  // read: the variant follows its extension
     bool rewriteTable = false;
     bool isPalette = false;  // ".cmp"; else ".btm"
     std::vector<uint8_t> darkMap;

@@ -543,8 +543,6 @@ TEST_F(JassenTest, WritesThatCannotBeDone) {
 }
 
 TEST_F(JassenTest, Record) {
-    const OXA_FormatDescriptor* d = kex::testing::FindFormatRecord("Jassen");
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(kex::testing::RecordSummary(*d),
+    EXPECT_EQ(kex::testing::RecordSummary("Jassen"),
               "Zedco IMDS file | 11 | Jassen | *.ima | hdr|ind | 0 | 1 3 | | 256");
 }

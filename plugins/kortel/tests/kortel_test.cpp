@@ -81,9 +81,7 @@ protected:
 }  // namespace
 
 TEST_F(KortelTest, Record) {
-    const OXA_FormatDescriptor* d = kex::testing::FindFormatRecord("Kortel");
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(kex::testing::RecordSummary(*d),
+    EXPECT_EQ(kex::testing::RecordSummary("Kortel"),
               "Robustelli | 11 | Kortel | *.cmp|*.btm |  | 0 | 1 3 | | 255");
 }
 

@@ -344,6 +344,18 @@ TEST_F(MorrelTest, LinesFollowTheSpacing) {
     }
 }
 
+// 7 rows over 50 lines: 7 / (7 / 50) falls just short of 50 in doubles, and
+// the last row still brings the lines to the count the header states.
+TEST_F(MorrelTest, TheLastRowBringsEveryLine) {
+    OXA_Handle* h = BeginWrite(dir.file("e.mst"), 1000, 7, 8000, 14);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(OXA_WriteInfo(h), 0);
+    ASSERT_EQ(WriteRows(h, std::vector<int>(7, 1)), 0);
+    EXPECT_EQ(ReadFile(dir.file("e.hd2"))[24], 50);
+    EXPECT_EQ(ReadFile(dir.file("e.hd1")), ByteWriter().U16LE(50).U16LE(0).PadTo(512).bytes);
+    EXPECT_EQ(ReadFile(dir.file("e.mst")).size(), 50u * kLineBytes);
+}
+
 TEST_F(MorrelTest, LineRunsFillWholeBlocks) {
     for (const auto& [pairs, bytes] : {std::pair{127, 512}, {128, 1024}, {130, 1024}}) {
         SCOPED_TRACE(pairs);

@@ -1,0 +1,114 @@
+#include "plugins/jassen/plugin_files.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace oxa {
+namespace {
+
+// Where the file name starts: after the last separator of either kind.
+size_t FileNameStart(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
+Status Errno() {
+    return Status::Fail(errno ? errno : EIO);
+}
+
+}  // namespace
+
+std::string ReplaceExtension(const std::string& path, const char* ext) {
+    const size_t start = FileNameStart(path);
+    const size_t dot = path.rfind('.');
+    std::string out = dot != std::string::npos && dot >= start ? path.substr(0, dot) : path;
+    return out + ext;
+}
+
+bool HasExtension(const std::string& path, const char* ext) {
+    const size_t dot = path.rfind('.');
+    return dot != std::string::npos && dot >= FileNameStart(path) &&
+           strcasecmp(path.c_str() + dot, ext) == 0;
+}
+
+Status CheckTarget(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return kOk;
+    }
+    if (errno != ENOENT) return Errno();
+    const size_t start = FileNameStart(path);
+    if (start == 0) return kOk;
+    struct stat st;
+    const std::string dir = path.substr(0, start);
+    if (stat(dir.c_str(), &st) != 0) return Errno();
+    return S_ISDIR(st.st_mode) ? kOk : Status::Fail(ENOTDIR);
+}
+
+Status SyncFile(FILE* f) {
+    if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) return Errno();
+    return kOk;
+}
+
+Status PendingFile::Create(const std::string& finalPath) {
+    Discard();
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = finalPath + "." + std::to_string(getpid()) + "-" +
+                                 std::to_string(counter.fetch_add(1)) + ".tmp";
+        const int fd =
+            open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return Errno();
+        }
+        file_ = fdopen(fd, "wb");
+        if (!file_) {
+            const Status failed = Errno();
+            close(fd);
+            unlink(temp.c_str());
+            return failed;
+        }
+        final_ = finalPath;
+        temp_ = temp;
+        return kOk;
+    }
+    return Status::Fail(EEXIST);
+}
+
+Status PendingFile::Finish() {
+    if (!file_) return created() ? kOk : Status::Fail(EBADF);
+    Status s = SyncFile(file_);
+    if (std::fclose(file_) != 0 && s.ok()) s = Errno();
+    file_ = nullptr;
+    return s;
+}
+
+void PendingFile::Discard() {
+    const int saved = errno;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+    errno = saved;
+}
+
+Status PublishAll(std::initializer_list<PendingFile*> files) {
+    for (PendingFile* f : files) OXA_TRY(f->Finish());
+    for (PendingFile* f : files) {
+        // A replaced side file keeps its permission bits.
+        struct stat st;
+        if (stat(f->final_.c_str(), &st) == 0) chmod(f->temp_.c_str(), st.st_mode & 07777);
+        if (std::rename(f->temp_.c_str(), f->final_.c_str()) != 0) return Errno();
+        f->temp_.clear();
+    }
+    return kOk;
+}
+
+}  // namespace oxa

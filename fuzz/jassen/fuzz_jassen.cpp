@@ -2,7 +2,7 @@
 // holds the ".hdr", the ".ind" and then the ".ima".
 #include <unistd.h>
 
-#include "fuzz/jassen/fuzz_reader.h"
+#include "fuzz/common/fuzz_reader.h"
 
 namespace {
 std::string g_base;

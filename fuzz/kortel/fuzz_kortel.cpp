@@ -2,7 +2,7 @@
 // byte chooses ".cmp" (even) or ".btm" (odd), the rest is the file.
 #include <unistd.h>
 
-#include "fuzz/jassen/fuzz_reader.h"
+#include "fuzz/common/fuzz_reader.h"
 
 namespace {
 std::string g_base;

@@ -2,7 +2,7 @@
 // input holds the 50-byte ".hd2", the ".hd1" and then the ".mst".
 #include <unistd.h>
 
-#include "fuzz/jassen/fuzz_reader.h"
+#include "fuzz/common/fuzz_reader.h"
 
 namespace {
 std::string g_base;

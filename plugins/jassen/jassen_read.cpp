@@ -8,7 +8,7 @@
 
 #include "imagefmt/oxa.h"
 #include "plugins/jassen/jassen_state.h"
-#include "plugins/jassen/palette_rows.h"
+#include "imagefmt/palette_rows.h"
 
 namespace jassen {
 namespace {

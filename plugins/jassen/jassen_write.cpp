@@ -7,7 +7,7 @@
 
 #include "imagefmt/oxa.h"
 #include "imagefmt/runword.h"
-#include "plugins/jassen/checked_number.h"
+#include "imagefmt/checked_number.h"
 #include "plugins/jassen/jassen_state.h"
 
 namespace jassen {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "imagefmt/oxa.h"
-#include "plugins/jassen/plugin_files.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/kortel/kortel_state.h"
 
 OXA_EXPORT const OXA_FormatDescriptor OXA_format = {

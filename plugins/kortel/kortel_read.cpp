@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "imagefmt/oxa.h"
-#include "plugins/jassen/palette_rows.h"
+#include "imagefmt/palette_rows.h"
 #include "plugins/kortel/kortel_state.h"
 
 namespace kortel {

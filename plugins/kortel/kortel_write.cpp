@@ -8,7 +8,7 @@
 
 #include "imagefmt/oxa.h"
 #include "imagefmt/runword.h"
-#include "plugins/jassen/plugin_files.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/kortel/kortel_state.h"
 
 namespace kortel {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "imagefmt/oxa.h"
-#include "plugins/jassen/checked_number.h"
-#include "plugins/jassen/palette_rows.h"
+#include "imagefmt/checked_number.h"
+#include "imagefmt/palette_rows.h"
 #include "plugins/morrel/morrel_state.h"
 
 namespace morrel {

@@ -8,7 +8,7 @@
 
 #include "imagefmt/oxa.h"
 #include "imagefmt/plugin_kit.h"
-#include "plugins/jassen/plugin_files.h"
+#include "imagefmt/plugin_files.h"
 
 namespace morrel {
 

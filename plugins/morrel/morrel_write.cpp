@@ -8,7 +8,7 @@
 
 #include "imagefmt/oxa.h"
 #include "imagefmt/runword.h"
-#include "plugins/jassen/checked_number.h"
+#include "imagefmt/checked_number.h"
 #include "plugins/morrel/morrel_state.h"
 
 namespace morrel {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
-#include "plugins/jassen/plugin_files.h"
+#include "imagefmt/plugin_files.h"
 #include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/jassen/plugin_files.h"
+#include "imagefmt/plugin_files.h"
 
 #include <fcntl.h>
 #include <strings.h>

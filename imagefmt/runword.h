@@ -15,20 +15,33 @@ inline bool RunRowIsWide(int shift, bool wideIndexFlag) {
     return shift > 17 || (shift == 17 && wideIndexFlag);
 }
 
+// Calls run(value, count) for each run until the runs cover `width` values; the
+// run that crosses the width is cut there. Stops early, returning false, when
+// `run` returns false or the shift lies outside 1..32.
+template <typename Run>
+bool ForEachRunWord(const uint16_t* runs, int shift, int width, Run run) {
+    if (shift < 1 || shift > 32) return false;
+    const uint32_t mask = RunValueMask(shift);
+    for (int covered = 0; covered < width;) {
+        const uint32_t w = *runs++;
+        const int64_t n = shift >= 16 ? 1 : static_cast<int64_t>(w >> shift) + 1;
+        const int take = static_cast<int>(n < width - covered ? n : width - covered);
+        if (!run(w & mask, take)) return false;
+        covered += take;
+    }
+    return true;
+}
+
 // Expands run words until they cover `width` values; the run that crosses the
 // width is cut there. `shift` must lie in 1..32.
 template <typename T>
 void ExpandRunWords(const uint16_t* runs, int shift, int width, T* out) {
-    const uint32_t mask = RunValueMask(shift);
-    int covered = 0;
-    while (covered < width) {
-        const uint32_t w = *runs++;
-        const int64_t n = shift >= 16 ? 1 : static_cast<int64_t>(w >> shift) + 1;
-        const int take = static_cast<int>(n < width - covered ? n : width - covered);
-        const T v = static_cast<T>(w & mask);
-        for (int i = 0; i < take; ++i) out[covered + i] = v;
-        covered += take;
-    }
+    T* p = out;
+    ForEachRunWord(runs, shift, width, [&p](uint32_t value, int n) {
+        const T v = static_cast<T>(value);
+        for (int i = 0; i < n; ++i) *p++ = v;
+        return true;
+    });
 }
 
 // Expands one row into `width` values: 3-byte big-endian values when the shift

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "imagefmt/oxa.h"
-#include "imagefmt/runword.h"
 #include "imagefmt/plugin_files.h"
+#include "imagefmt/runword.h"
 #include "plugins/kortel/kortel_state.h"
 
 namespace kortel {
@@ -28,22 +28,6 @@ void Put16(uint8_t* p, uint32_t v) {
 void Put32(uint8_t* p, uint32_t v) {
     Put16(p, v);
     Put16(p + 2, v >> 16);
-}
-
-// Calls run(value, count) for each run word until the runs cover the width;
-// the run that crosses the width is cut there. False for a shift outside 1..32.
-template <typename Run>
-bool ForEachRunWord(const uint16_t* runs, int shift, int width, Run run) {
-    if (shift < 1 || shift > 32) return false;
-    const uint32_t mask = oxa::RunValueMask(shift);
-    for (int covered = 0; covered < width;) {
-        const uint32_t w = *runs++;
-        const int64_t n = shift >= 16 ? 1 : static_cast<int64_t>(w >> shift) + 1;
-        const int take = static_cast<int>(std::min<int64_t>(n, width - covered));
-        if (!run(w & mask, take)) return false;
-        covered += take;
-    }
-    return true;
 }
 
 // Appends the pairs of one run: (255, index + 1) while 256 or more remain.
@@ -203,7 +187,7 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     }
     auto* out = static_cast<uint8_t*>(h->lineBuffer);
     const size_t colours = s.darkMap.size();
-    const bool ok = ForEachRunWord(runs, shift, info.width, [&](uint32_t value, int n) {
+    const bool ok = oxa::ForEachRunWord(runs, shift, info.width, [&](uint32_t value, int n) {
         if (value >= colours) return false;
         out = Kortel_PackPairs(out, n, value);
         return true;

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
+using kex::testing::BeginHostWrite;
 using kex::testing::FileExists;
+using kex::testing::HostImage;
 using kex::testing::ReadFile;
+using kex::testing::ReadHostImage;
 using kex::testing::TempDir;
 using kex::testing::WriteFile;
 using Bytes = std::vector<uint8_t>;
@@ -63,59 +67,6 @@ Bytes PaletteBytes(size_t extra = 0) {
     return b;
 }
 
-// Every row of an image, as colours and as indices.
-struct Image {
-    int width = 0;
-    int height = 0;
-    int model = 0;
-    Bytes rgb;
-    std::vector<int32_t> indices;
-};
-
-bool ReadImage(const std::string& path, Image& out) {
-    OXA_Handle* h = OXA_Open(path.c_str(), "r");
-    if (!h) return false;
-    out.width = h->info->width;
-    out.height = h->info->height;
-    out.model = h->info->colorModel;
-    const size_t w = static_cast<size_t>(out.width);
-    out.rgb.assign(w * out.height * 3, 0);
-    out.indices.assign(w * out.height, 0);
-    bool ok = true;
-    for (int y = 0; ok && y < out.height; ++y)
-        ok = OXA_ReadRgbLine(h, y, out.rgb.data() + y * w * 3) == 0 &&
-             OXA_ReadIndexLine(h, y, out.indices.data() + y * w) == 0;
-    OXA_Close(h);
-    return ok;
-}
-
-OXA_PaletteEntry* NewPalette(OXA_ImageInfo* info, int count) {
-    info->paletteCount = count;
-    info->palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
-    return info->palette;
-}
-
-// Begins a write of `width` x `height` with the model position; a palette of
-// `colours` asymmetric entries (or a grey ramp) when colours > 0.
-OXA_Handle* BeginWrite(const std::string& path, int width, int height, int position, int colours,
-                       bool grey = false) {
-    OXA_Handle* h = OXA_Open(path.c_str(), "w");
-    if (!h) return nullptr;
-    h->info->width = width;
-    h->info->height = height;
-    h->info->colorModel = position;
-    if (colours > 0) {
-        OXA_PaletteEntry* pal = NewPalette(h->info, colours);
-        for (int i = 0; i < colours; ++i) {
-            const auto v = static_cast<uint8_t>(i * 255 / (colours > 1 ? colours - 1 : 1));
-            pal[i] = grey ? OXA_PaletteEntry{0, v, v, v}
-                          : OXA_PaletteEntry{0, v, static_cast<uint8_t>(i),
-                                             static_cast<uint8_t>(255 - v)};
-        }
-    }
-    return h;
-}
-
 class LumbraTest : public ::testing::Test {
 protected:
     void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
@@ -166,8 +117,8 @@ TEST_F(LumbraTest, ReadsEveryKindOfFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Image got;
-        ASSERT_TRUE(ReadImage(Put(c.file), got));
+        HostImage got;
+        ASSERT_TRUE(ReadHostImage(Put(c.file), got));
         EXPECT_EQ(got.model, c.model);
         EXPECT_EQ(got.rgb, c.rgb);
         EXPECT_EQ(got.indices, c.indices);
@@ -242,7 +193,7 @@ TEST_F(LumbraTest, BadFilesFailWithTheirCause) {
 
 TEST_F(LumbraTest, EveryTruncationFailsCleanly) {
     const std::string path = dir.file("whole.pub");
-    OXA_Handle* h = BeginWrite(path, 9, 5, 3, 40);
+    OXA_Handle* h = BeginHostWrite(path, 9, 5, 3, 40);
     ASSERT_EQ(OXA_WriteInfo(h), 0);
     for (uint16_t y = 0; y < 5; ++y) {
         const uint16_t row[9] = {y, 1, 2, 3, 39, 39, 0, 7, y};
@@ -251,11 +202,11 @@ TEST_F(LumbraTest, EveryTruncationFailsCleanly) {
     ASSERT_EQ(OXA_Close(h), 0);
     const Bytes whole = ReadFile(path);
     ASSERT_EQ(whole.size(), 100u + 45 + 768);
-    Image img;
-    ASSERT_TRUE(ReadImage(path, img));
+    HostImage img;
+    ASSERT_TRUE(ReadHostImage(path, img));
     for (size_t n = 128; n < whole.size(); ++n) {
         WriteFile(dir.file("cut.pub"), Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
-        EXPECT_FALSE(ReadImage(dir.file("cut.pub"), img)) << n;
+        EXPECT_FALSE(ReadHostImage(dir.file("cut.pub"), img)) << n;
     }
 }
 
@@ -279,7 +230,7 @@ TEST_F(LumbraTest, BytesOfWrittenFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("b.pub");
-        OXA_Handle* h = BeginWrite(path, c.width, 1, c.position, c.colours, c.grey);
+        OXA_Handle* h = BeginHostWrite(path, c.width, 1, c.position, c.colours, c.grey);
         h->info->resolutionX = 11.81;
         h->info->resolutionY = 2.5;
         h->info->dropX = 33;
@@ -341,7 +292,7 @@ TEST_F(LumbraTest, ChoiceOfWhatToWrite) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(std::string(c.name) + ".pub");
-        OXA_Handle* h = BeginWrite(path, 2, 1, c.position, c.colours, c.grey);
+        OXA_Handle* h = BeginHostWrite(path, 2, 1, c.position, c.colours, c.grey);
         errno = 0;
         if (c.error) {
             EXPECT_EQ(OXA_WriteInfo(h), -1);
@@ -373,12 +324,12 @@ TEST_F(LumbraTest, RoundTripsOfEveryRowKind) {
     for (int position : {1, 2, 4}) {
         SCOPED_TRACE(position);
         const std::string path = dir.file("rgb.pub");
-        OXA_Handle* h = BeginWrite(path, w, ht, position, 0);
+        OXA_Handle* h = BeginHostWrite(path, w, ht, position, 0);
         ASSERT_EQ(OXA_WriteInfo(h), 0);
         for (int y = 0; y < ht; ++y) ASSERT_EQ(OXA_WriteRgbLine(h, rgb.data() + y * w * 3), 0);
         ASSERT_EQ(OXA_Close(h), 0);
-        Image back;
-        ASSERT_TRUE(ReadImage(path, back));
+        HostImage back;
+        ASSERT_TRUE(ReadHostImage(path, back));
         for (size_t i = 0; i < rgb.size(); i += 3) {
             const uint8_t* p = rgb.data() + i;
             const auto grey =
@@ -411,15 +362,15 @@ TEST_F(LumbraTest, RoundTripsOfEveryRowKind) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.shift);
         const std::string path = dir.file("r.pub");
-        OXA_Handle* h = BeginWrite(path, 5, 1, 3, 256);
+        OXA_Handle* h = BeginHostWrite(path, 5, 1, 3, 256);
         h->info->wideIndex = r.wide;
         ASSERT_EQ(OXA_WriteInfo(h), 0);
         std::vector<uint16_t> words((r.runs.size() + 1) / 2);
         std::memcpy(words.data(), r.runs.data(), r.runs.size());
         ASSERT_EQ(OXA_WriteRleLine(h, words.data(), r.shift), 0);
         ASSERT_EQ(OXA_Close(h), 0);
-        Image back;
-        ASSERT_TRUE(ReadImage(path, back));
+        HostImage back;
+        ASSERT_TRUE(ReadHostImage(path, back));
         EXPECT_EQ(back.indices, r.expected);
         for (int x = 0; x < 5; ++x) {  // entry i of the ramp is (i, i, 255 - i)
             EXPECT_EQ(back.rgb[3 * x], r.expected[x]);
@@ -429,53 +380,30 @@ TEST_F(LumbraTest, RoundTripsOfEveryRowKind) {
 
     // Index rows of a 15-bit image read back as the palette's colours.
     const std::string path = dir.file("i.pub");
-    OXA_Handle* h = BeginWrite(path, 3, 5, 4, 300);
+    OXA_Handle* h = BeginHostWrite(path, 3, 5, 4, 300);
     ASSERT_EQ(OXA_WriteInfo(h), 0);
     const uint16_t idx[3] = {299, 0, 150};
     for (int y = 0; y < 5; ++y) ASSERT_EQ(OXA_WriteIndexLine(h, idx), 0);
     ASSERT_EQ(OXA_Close(h), 0);
-    Image back;
-    ASSERT_TRUE(ReadImage(path, back));
+    HostImage back;
+    ASSERT_TRUE(ReadHostImage(path, back));
     EXPECT_EQ(Bytes(back.rgb.begin(), back.rgb.begin() + 9),
               (Bytes{255, 41, 0, 0, 0, 255, 123, 148, 131}));
 }
 
 TEST_F(LumbraTest, RowsThatCannotBeWritten) {
-    const struct {
-        const char* name;
-        int position;
-        int colours;
-        bool rgbRow;
-        uint16_t index;
-    } cases[] = {
-        {"colours into a palette image", 3, 4, true, 0},
-        {"index past the palette", 3, 4, false, 4},
-        {"index past the grey map", 2, 4, false, 9},
-        {"grey indices without a palette", 2, 0, false, 0},
-        {"bilevel indices without a palette", 1, 0, false, 0},
-        {"15-bit indices without a palette", 4, 0, false, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.file("x.pub");
-        OXA_Handle* h = BeginWrite(path, 2, 1, c.position, c.colours);
-        ASSERT_EQ(OXA_WriteInfo(h), 0);
-        const uint8_t rgb[6] = {1, 2, 3, 4, 5, 6};
-        const uint16_t row[2] = {0, c.index};
-        const uint16_t runs[1] = {static_cast<uint16_t>(0x100 | c.index)};
-        errno = 0;
-        EXPECT_EQ(c.rgbRow ? OXA_WriteRgbLine(h, rgb) : OXA_WriteIndexLine(h, row), -1);
-        EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
-        if (!c.rgbRow) {
-            EXPECT_EQ(OXA_WriteRleLine(h, runs, 8), -1);
-            EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
-        }
-        EXPECT_NE(OXA_Close(h), 0);
-        EXPECT_TRUE(kex::testing::ListNames(dir.path()).empty());
-    }
+    kex::testing::ExpectRowsRefused(dir, "x.pub",
+                                    {
+                                        {"colours into a palette image", 3, 4, true, 0},
+                                        {"index past the palette", 3, 4, false, 4},
+                                        {"index past the grey map", 2, 4, false, 9},
+                                        {"grey indices without a palette", 2, 0, false, 0},
+                                        {"bilevel indices without a palette", 1, 0, false, 0},
+                                        {"15-bit indices without a palette", 4, 0, false, 0},
+                                    });
 
     // A shift the run words cannot have.
-    OXA_Handle* h = BeginWrite(dir.file("s.pub"), 2, 1, 3, 4);
+    OXA_Handle* h = BeginHostWrite(dir.file("s.pub"), 2, 1, 3, 4);
     ASSERT_EQ(OXA_WriteInfo(h), 0);
     const uint16_t runs[2] = {0x0101, 0};
     EXPECT_EQ(OXA_WriteRleLine(h, runs, 0), -1);

@@ -14,6 +14,21 @@
 
 namespace kex::testing {
 
+using Bytes = std::vector<uint8_t>;
+
+// Byte strings of test files: parts put together, little-endian fields.
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+inline void PutLE32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> 8 * i);
+}
+inline uint32_t GetLE32(const Bytes& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
 // Every row of an image, as colours and as indices.
 struct HostImage {
     int width = 0;
@@ -57,10 +72,11 @@ inline OXA_PaletteEntry* GivePalette(OXA_ImageInfo* info, int count, bool grey =
 }
 
 // Opens a write of width x height through the host with the model position and,
-// when colours > 0, a palette as GivePalette makes it.
+// when colours > 0, a palette as GivePalette makes it; `mode` may name the format
+// by its extension ("w,sep").
 inline OXA_Handle* BeginHostWrite(const std::string& path, int width, int height, int position,
-                                  int colours, bool grey = false) {
-    OXA_Handle* h = OXA_Open(path.c_str(), "w");
+                                  int colours, bool grey = false, const char* mode = "w") {
+    OXA_Handle* h = OXA_Open(path.c_str(), mode);
     if (!h) return nullptr;
     h->info->width = width;
     h->info->height = height;
@@ -103,5 +119,38 @@ inline void ExpectRowsRefused(const TempDir& dir, const char* fileName,
         EXPECT_TRUE(ListNames(dir.path()).empty());
     }
 }
+
+// A handle for calling a plug-in's own functions without the host: names and
+// mode as the host sets them, and an info record whose blocks are released at
+// the end as the host releases them.
+class BareHandle {
+public:
+    BareHandle(const std::string& workName, const std::string& finalName, const char* mode) {
+        CopyName(h_.workName, workName);
+        CopyName(h_.finalName, finalName);
+        CopyName(h_.mode, mode);
+        h_.info = static_cast<OXA_ImageInfo*>(OXA_Alloc(sizeof(OXA_ImageInfo)));
+    }
+    ~BareHandle() {
+        OXA_ImageInfo* info = h_.info;
+        for (int i = 0; info->inks && i < info->inkCount; ++i) OXA_Free(info->inks[i].levelMap);
+        OXA_Free(info->inks);
+        OXA_Free(info->palette);
+        OXA_Free(info);
+        OXA_Free(h_.lineBuffer);
+    }
+    BareHandle(const BareHandle&) = delete;
+    BareHandle& operator=(const BareHandle&) = delete;
+
+    OXA_Handle* get() { return &h_; }
+    OXA_ImageInfo& info() { return *h_.info; }
+
+private:
+    template <size_t N>
+    static void CopyName(char (&field)[N], const std::string& text) {
+        text.copy(field, N - 1);
+    }
+    OXA_Handle h_{};
+};
 
 }  // namespace kex::testing

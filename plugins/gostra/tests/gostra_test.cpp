@@ -134,44 +134,31 @@ namespace {
 // 5 March 2024 14:07 UTC and the title "/work/out.eps".
 class DirectWrite {
 public:
-    explicit DirectWrite(const std::string& path) {
-        std::strcpy(h_.workName, path.c_str());
-        std::strcpy(h_.mode, "wb");
-        std::strcpy(h_.finalName, "/work/out.eps");
-        h_.info = static_cast<OXA_ImageInfo*>(OXA_Alloc(sizeof(OXA_ImageInfo)));
-        h_.info->resolutionX = h_.info->resolutionY = 10;
+    explicit DirectWrite(const std::string& path) : h_(path, "/work/out.eps", "wb") {
+        h_.info().resolutionX = h_.info().resolutionY = 10;
         setenv("TZ", "UTC", 1);
         tzset();
         gostra::SetClock([] { return time_t{1709647620}; });
     }
-    ~DirectWrite() {
-        gostra::SetClock(nullptr);
-        if (h_.info->inks)
-            for (int i = 0; i < h_.info->inkCount; ++i) OXA_Free(h_.info->inks[i].levelMap);
-        OXA_Free(h_.info->inks);
-        OXA_Free(h_.info->palette);
-        OXA_Free(h_.info);
-        OXA_Free(h_.lineBuffer);
-    }
-    OXA_ImageInfo& info() { return *h_.info; }
+    ~DirectWrite() { gostra::SetClock(nullptr); }
+    OXA_ImageInfo& info() { return h_.info(); }
     void Size(int width, int height) {
-        h_.info->width = width;
-        h_.info->height = height;
+        info().width = width;
+        info().height = height;
     }
-    OXA_Handle* handle() { return &h_; }
 
     bool Begin() {
-        h_.state = gostra::Open(&h_);
-        return h_.state && gostra::WriteInfo(&h_).ok();
+        h_.get()->state = gostra::Open(h_.get());
+        return h_.get()->state && gostra::WriteInfo(h_.get()).ok();
     }
-    bool Rgb(const Bytes& row) { return gostra::WriteRgb(&h_, row.data()).ok(); }
+    bool Rgb(const Bytes& row) { return gostra::WriteRgb(h_.get(), row.data()).ok(); }
     bool Index(const std::vector<uint16_t>& row) {
-        return gostra::WriteIndex(&h_, row.data()).ok();
+        return gostra::WriteIndex(h_.get(), row.data()).ok();
     }
-    bool End() { return gostra::Close(&h_).ok(); }
+    bool End() { return gostra::Close(h_.get()).ok(); }
 
 private:
-    OXA_Handle h_{};
+    kex::testing::BareHandle h_;
 };
 
 const char* const kHeadLevel1 =
@@ -485,11 +472,9 @@ TEST_F(GostraHost, NoReading) {
     EXPECT_EQ(OXA_Open(dir.file("r.eps").c_str(), "r"), nullptr);
     EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
     // The plug-in itself refuses a read, whoever asks.
-    OXA_Handle h{};
-    std::strcpy(h.workName, dir.file("r.eps").c_str());
-    std::strcpy(h.mode, "rb");
+    kex::testing::BareHandle h(dir.file("r.eps"), dir.file("r.eps"), "rb");
     errno = 0;
-    EXPECT_EQ(gostra::Open(&h), nullptr);
+    EXPECT_EQ(gostra::Open(h.get()), nullptr);
     EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
 }
 

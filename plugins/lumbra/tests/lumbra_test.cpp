@@ -10,13 +10,16 @@
 #include "testing/temp_dir.h"
 
 using kex::testing::BeginHostWrite;
+using kex::testing::Bytes;
+using kex::testing::Cat;
 using kex::testing::FileExists;
+using kex::testing::GetLE32;
 using kex::testing::HostImage;
+using kex::testing::PutLE32;
 using kex::testing::ReadFile;
 using kex::testing::ReadHostImage;
 using kex::testing::TempDir;
 using kex::testing::WriteFile;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -29,31 +32,16 @@ struct Header {
     int16_t kind = 1;
 };
 
-void Put32(Bytes& b, size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8 * i);
-}
-
 Bytes HeaderBytes(const Header& h) {
     Bytes b(100, 0);
-    Put32(b, 4, h.height);
-    Put32(b, 8, h.width);
-    Put32(b, 12, h.drop);
-    Put32(b, 16, h.perMetreY);
-    Put32(b, 20, h.perMetreX);
+    PutLE32(b, 4, static_cast<uint32_t>(h.height));
+    PutLE32(b, 8, static_cast<uint32_t>(h.width));
+    PutLE32(b, 12, static_cast<uint32_t>(h.drop));
+    PutLE32(b, 16, static_cast<uint32_t>(h.perMetreY));
+    PutLE32(b, 20, static_cast<uint32_t>(h.perMetreX));
     b[32] = static_cast<uint8_t>(h.kind);
     b[33] = static_cast<uint8_t>(h.kind >> 8);
     return b;
-}
-
-int32_t Get32(const Bytes& b, size_t at) {
-    return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
-                                static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 // A 768-byte palette whose entry i is (i, 255 - i, i / 2), padded with `extra`
@@ -241,12 +229,12 @@ TEST_F(LumbraTest, BytesOfWrittenFiles) {
         ASSERT_EQ(OXA_WriteIndexLine(h, row.data()), 0);
         ASSERT_EQ(OXA_Close(h), 0);
         const Bytes file = ReadFile(path);
-        EXPECT_EQ(Get32(file, 0), 0);
-        EXPECT_EQ(Get32(file, 4), 1);
-        EXPECT_EQ(Get32(file, 8), c.width);
-        EXPECT_EQ(Get32(file, 12), 33);
-        EXPECT_EQ(Get32(file, 16), 2500);
-        EXPECT_EQ(Get32(file, 20), 11810);
+        EXPECT_EQ(static_cast<int32_t>(GetLE32(file, 0)), 0);
+        EXPECT_EQ(static_cast<int32_t>(GetLE32(file, 4)), 1);
+        EXPECT_EQ(static_cast<int32_t>(GetLE32(file, 8)), c.width);
+        EXPECT_EQ(static_cast<int32_t>(GetLE32(file, 12)), 33);
+        EXPECT_EQ(static_cast<int32_t>(GetLE32(file, 16)), 2500);
+        EXPECT_EQ(static_cast<int32_t>(GetLE32(file, 20)), 11810);
         EXPECT_EQ(file[32] | file[33] << 8, (Bytes{3, 1, 2, 0}[c.position - 1]));
         EXPECT_EQ(Bytes(file.begin() + 34, file.begin() + 100), Bytes(66, 0));
         const auto rowEnd = file.begin() + 100 + static_cast<long>(c.expectedRow.size());

@@ -29,6 +29,37 @@ inline uint32_t GetLE32(const Bytes& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
+// What a format plug-in without side files or magic states in its record.
+struct FormatRecord {
+    const char* key;
+    const char* longName;
+    int canRead;
+    int canWrite;
+    const char* patterns;
+    Bytes models;
+    Bytes compressions;
+    int maxPalette;
+};
+
+// The host's copy of the record with the key holds what the plug-in states.
+inline void ExpectFormatRecord(const FormatRecord& want) {
+    int count = 0;
+    const OXA_FormatDescriptor* formats = OXA_GetFormatList(&count);
+    const OXA_FormatDescriptor* d = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (std::string(formats[i].key) == want.key) d = &formats[i];
+    ASSERT_NE(d, nullptr) << want.key;
+    EXPECT_STREQ(d->longName, want.longName);
+    EXPECT_EQ(d->canRead, want.canRead);
+    EXPECT_EQ(d->canWrite, want.canWrite);
+    EXPECT_STREQ(d->patterns, want.patterns);
+    EXPECT_STREQ(d->sideExtensions, "");
+    EXPECT_EQ(d->magicLength, 0);
+    EXPECT_EQ(Bytes(d->models, d->models + d->modelCount), want.models);
+    EXPECT_EQ(Bytes(d->compressions, d->compressions + d->compressionCount), want.compressions);
+    EXPECT_EQ(d->maxPalette, want.maxPalette);
+}
+
 // Every row of an image, as colours and as indices.
 struct HostImage {
     int width = 0;

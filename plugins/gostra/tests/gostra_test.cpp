@@ -13,11 +13,11 @@
 #include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
+using kex::testing::Bytes;
 using kex::testing::ListNames;
 using kex::testing::ReadFile;
 using kex::testing::TempDir;
 using kex::testing::WriteFile;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -511,4 +511,9 @@ TEST_F(GostraHost, OptionsFileOfThePluginDirectory) {
     EXPECT_EQ(text.substr(0, 24), "%!PS-Adobe-2.0 EPSF-2.0\n");
     EXPECT_NE(text.find("\ngsave\nstatusdict begin 2 2 0 1 setpageparams end\n"),
               std::string::npos);
+}
+
+TEST_F(GostraHost, FormatRecord) {
+    kex::testing::ExpectFormatRecord(
+        {"GOSTRA", "PostScript (EPS)", 0, 1, "*.eps", {1, 2, 3, 5}, {6, 7}, 256});
 }

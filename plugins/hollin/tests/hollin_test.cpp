@@ -606,3 +606,8 @@ TEST(HollinNames, ExtensionsOfFileNames) {
     EXPECT_FALSE(hollin::HasExtension("/a.grt/b.sep", ".grt"));
     EXPECT_FALSE(hollin::HasExtension("/a/b.grt2", ".grt"));
 }
+
+TEST_F(HollinTest, FormatRecord) {
+    kex::testing::ExpectFormatRecord(
+        {"Hollin", "Stork proprietary", 1, 1, "*.grt|*.sep", {1, 2}, {}, 256});
+}

@@ -398,3 +398,8 @@ TEST_F(LumbraTest, RowsThatCannotBeWritten) {
     EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
     OXA_Close(h);
 }
+
+TEST_F(LumbraTest, FormatRecord) {
+    kex::testing::ExpectFormatRecord(
+        {"Lumbra", "Stork public", 1, 1, "*.pub", {1, 2, 3, 4}, {}, 256});
+}

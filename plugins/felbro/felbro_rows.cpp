@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "plugins/felbro/felbro_color.h"
 #include "plugins/felbro/felbro_state.h"
 #include "plugins/felbro/packbits.h"
 
@@ -78,17 +77,17 @@ Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
         }
         case kRgb:
         case kCmyk:
-            // Cyan, magenta and yellow first as they are; black then scales all three.
+            // Three channels into each pixel's three bytes; for CMYK black then
+            // scales them (c * k / 255, 255 meaning no ink).
             for (int c = 0; c < 3; ++c) {
                 OXA_TRY(LoadChannelRow(s, c, row));
                 for (int x = 0; x < w; ++x) rgb[3 * x + c] = in[x];
             }
             if (s.mode == kCmyk) {
                 OXA_TRY(LoadChannelRow(s, 3, row));
-                for (int x = 0; x < w; ++x) {
-                    const Rgb8 v = CmykToRgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2], in[x]);
-                    rgb[3 * x] = v.r, rgb[3 * x + 1] = v.g, rgb[3 * x + 2] = v.b;
-                }
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        rgb[3 * x + c] = static_cast<uint8_t>(rgb[3 * x + c] * in[x] / 255);
             }
             return kOk;
         case kMultichannel:

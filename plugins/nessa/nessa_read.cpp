@@ -14,6 +14,8 @@ using oxa::ReadError;
 
 // An empty row is a word 0 opening it and one closing it.
 constexpr int64_t kLeastRowBytes = 4;
+// The most pixels one run word stands for.
+constexpr int32_t kLongestRun = 255;
 
 double PerMillimetre(int32_t pixels, double millimetres) {
     return millimetres > 0 ? pixels / millimetres : 0;
@@ -111,6 +113,9 @@ Status ReadInfo(OXA_Handle* h) {
     const int64_t size = oxa::FileSize(s.file);
     const int64_t dataStart = kHeaderBytes + int64_t{s.colors} * kEntryBytes;
     if (size < dataStart) return ReadError();
+    // Callers make room for rows of this width: one that all the run words the
+    // file holds could not cover is refused.
+    if (s.height > 0 && s.width / kLongestRun > (size - dataStart) / 2) return ReadError();
     const int64_t rows = std::min<int64_t>(s.height, (size - dataStart) / kLeastRowBytes);
     s.rowOffsets.assign(static_cast<size_t>(rows) + 1, -1);
     s.rowOffsets[0] = dataStart;

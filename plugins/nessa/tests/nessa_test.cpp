@@ -510,6 +510,9 @@ TEST_F(NessaTest, HostileFilesFailWithTheirCause) {
          OXA_ERR_READ},
         {"a row that does not open with 0", with([](Hds& f) { f.rows[1][1] = 5; }), OXA_ERR_READ},
         {"a row without its closing word", with([](Hds& f) { f.rows[1].resize(4); }), OXA_ERR_READ},
+        // Callers make room for rows of the width; the file could not hold one.
+        {"a width of two billion pixels", with([](Hds& f) { f.width = "+02000000000"; }),
+         OXA_ERR_READ},
         // The header's height alone does not size the row table.
         {"a height of two billion rows", with([](Hds& f) { f.height = "+02000000000"; }),
          OXA_ERR_READ},

@@ -1,0 +1,102 @@
+#include "plugins/felbro/felbro_color.h"
+
+#include <cmath>
+
+namespace felbro {
+namespace {
+
+uint8_t Byte255(double v) {
+    return static_cast<uint8_t>(v * 255);
+}
+
+// Multiplied by 255, limited to 0..255, truncated.
+uint8_t Limited(double v) {
+    const double x = v * 255;
+    return static_cast<uint8_t>(x < 0 ? 0 : x > 255 ? 255 : x);
+}
+
+double LabF(double f, double white) {
+    const double cube = f * f * f;
+    return cube > 0.008856 ? cube * white : (f - 0.13793103448275862) / 7.787 * white;
+}
+
+}  // namespace
+
+Rgb8 HsbToRgb(double h, double s, double v) {
+    if (s == 0) return {Byte255(v), Byte255(v), Byte255(v)};
+    double hue = h * 360;
+    if (hue >= 360) hue = 0;
+    hue /= 60;
+    const double i = std::floor(hue);
+    const double f = hue - i;
+    const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    double r = v, g = p, b = q;
+    switch (static_cast<int>(i)) {
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            break;
+    }
+    return {Byte255(r), Byte255(g), Byte255(b)};
+}
+
+Rgb8 CmykToRgb(int c, int m, int y, int k) {
+    return {static_cast<uint8_t>(c * k / 255), static_cast<uint8_t>(m * k / 255),
+            static_cast<uint8_t>(y * k / 255)};
+}
+
+Rgb8 LabToRgb(double l, double a, double b) {
+    const double fy = (l + 16) / 116;
+    const double fx = fy + a / 500;
+    const double fz = fy - b / 200;
+    const double x = LabF(fx, 95.136), y = LabF(fy, 100), z = LabF(fz, 108.814);
+    return {Limited(0.04518357 * x - 0.0192551 * y - 0.00681628 * z),
+            Limited(-0.0178783 * x + 0.03446328 * y + 0.0008896 * z),
+            Limited(0.00041209 * x - 0.00351143 * y + 0.01794533 * z)};
+}
+
+double LabL(const DisplayInfo& d) {
+    return d.color[0] / 100.0;
+}
+double LabA(const DisplayInfo& d) {
+    return static_cast<int16_t>(d.color[1]) / 100.0;
+}
+double LabB(const DisplayInfo& d) {
+    return static_cast<int16_t>(d.color[2]) / 100.0;
+}
+
+Rgb8 InkColor(const DisplayInfo& d) {
+    const uint16_t* c = d.color;
+    auto by257 = [](uint16_t v) { return static_cast<uint8_t>(v / 257); };
+    switch (d.colorSpace) {
+        case 1:
+            return HsbToRgb(c[0] / 65535.0, c[1] / 65535.0, c[2] / 65535.0);
+        case 2:
+            return CmykToRgb(by257(c[0]), by257(c[1]), by257(c[2]), by257(c[3]));
+        case kSpaceLab:
+            return LabToRgb(LabL(d), LabA(d), LabB(d));
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 10:
+            return {};
+        default:  // 0 RGB, and the spaces read as RGB
+            return {by257(c[0]), by257(c[1]), by257(c[2])};
+    }
+}
+
+}  // namespace felbro

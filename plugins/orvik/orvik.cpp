@@ -1,0 +1,59 @@
+// CST scanner plug-in: its record, and opening and closing an image.
+#include <cstring>
+#include <new>
+
+#include "plugins/orvik/file_name.h"
+#include "plugins/orvik/orvik_state.h"
+
+namespace {
+
+OXA_FormatDescriptor MakeFormat() {
+    OXA_FormatDescriptor d{};
+    std::strcpy(d.longName, "CST Scanner format");
+    d.canRead = 1;
+    d.canWrite = 0;
+    std::strcpy(d.key, "Orvik");
+    std::strcpy(d.patterns, "*.vga|*.v15|*.v24");
+    std::strcpy(d.sideExtensions, "map");
+    d.modelCount = 3;
+    d.models[0] = OXA_CM_PALETTE;
+    d.models[1] = OXA_CM_RGB15;
+    d.models[2] = OXA_CM_TRUECOLOR;
+    d.maxPalette = 256;
+    return d;
+}
+
+uint8_t KindOf(const char* finalName) {
+    using namespace orvik;
+    if (HasExtension(finalName, ".vga")) return kVga;
+    if (HasExtension(finalName, ".v15")) return kV15;
+    if (HasExtension(finalName, ".v24")) return kV24;
+    return kNone;
+}
+
+}  // namespace
+
+OXA_EXPORT const OXA_FormatDescriptor OXA_format = MakeFormat();
+
+OXA_EXPORT void* OXAopen(OXA_Handle* h) {
+    FILE* f = std::fopen(h->workName, h->mode);
+    if (!f) return nullptr;
+    auto* s = new (std::nothrow) orvik::OrvikState;
+    if (!s) {
+        std::fclose(f);
+        return nullptr;
+    }
+    s->file = f;
+    s->kind = KindOf(h->finalName);
+    s->finalName.assign(h->finalName, strnlen(h->finalName, sizeof h->finalName));
+    return s;
+}
+
+OXA_EXPORT int OXAclose(OXA_Handle* h) {
+    orvik::OrvikState* s = orvik::State(h);
+    if (!s) return 0;
+    const int result = std::fclose(s->file) == 0 ? 0 : 1;
+    delete s;
+    h->state = nullptr;
+    return result;
+}

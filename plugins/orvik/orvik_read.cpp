@@ -1,0 +1,144 @@
+// CST scanner plug-in: reading the header, the palette and the rows.
+#include <cerrno>
+#include <cstring>
+
+#include "plugins/orvik/file_name.h"
+#include "plugins/orvik/orvik_state.h"
+
+namespace orvik {
+namespace {
+
+using oxa::kOk;
+using oxa::ReadError;
+
+constexpr int kHeaderBytes = 10;
+constexpr int kMapBytes = 768;
+
+uint8_t Widen5(unsigned v) {
+    return static_cast<uint8_t>((v & 31) * 255 / 31);
+}
+
+// Pixels per millimetre as a whole number, as the scanner's software gave it;
+// 0 when the size is not known.
+double PerMillimetre(uint16_t pixels, uint16_t millimetres) {
+    return millimetres ? static_cast<double>(pixels / millimetres) : 0;
+}
+
+Status NoMemory() {
+    return Status::Fail(ENOMEM);
+}
+
+// The ".map" side file beside the image: 256 reds, 256 greens, 256 blues.
+Status ReadMap(const OrvikState& s, OXA_PaletteEntry* palette) {
+    FILE* f = std::fopen(WithExtension(s.finalName, ".map").c_str(), "rb");
+    if (!f) return ReadError();
+    uint8_t map[kMapBytes];
+    const bool read = oxa::ReadExact(f, map, sizeof map).ok();
+    if (std::fclose(f) != 0 || !read) return ReadError();
+    for (int i = 0; i < 256; ++i) palette[i] = {0, map[i], map[256 + i], map[512 + i]};
+    return kOk;
+}
+
+Status ReadInfo(OXA_Handle* h) {
+    OrvikState& s = *State(h);
+    OXA_ImageInfo& info = *h->info;
+    uint8_t b[kHeaderBytes];
+    OXA_TRY(oxa::ReadAt(s.file, 0, b, sizeof b));
+    s.position = -1;
+    auto u16 = [&](int at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); };
+    s.width = u16(0);
+    s.height = u16(2);
+    s.highestIndex = u16(8);
+    std::strcpy(info.formatName, "CST Scanner format");
+    info.colorModel = s.kind;
+    info.width = s.width;
+    info.height = s.height;
+    info.resolutionX = PerMillimetre(u16(0), u16(4));
+    info.resolutionY = PerMillimetre(u16(2), u16(6));
+    if (s.kind == kNone) return kOk;  // described, but without rows
+
+    s.sampleBytes = s.kind == kVga ? 1 : s.kind == kV15 ? 2 : 3;
+    info.sampleSize = static_cast<uint8_t>(s.sampleBytes);
+    const int64_t rowBytes = int64_t{s.width} * s.sampleBytes;
+    // The first row follows a block of the row's size.
+    if (s.height > 0 && !oxa::FitsInFile(rowBytes, rowBytes, oxa::FileSize(s.file)))
+        return ReadError();
+    if (s.kind == kVga) {
+        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(256 * sizeof(OXA_PaletteEntry)));
+        if (!info.palette) return NoMemory();
+        // The palette holds 256 entries, whatever the header's highest index.
+        info.paletteCount = s.highestIndex < 256 ? s.highestIndex + 1 : 256;
+        OXA_TRY(ReadMap(s, info.palette));
+    } else if (s.kind == kV15) {
+        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(32768 * sizeof(OXA_PaletteEntry)));
+        if (!info.palette) return NoMemory();
+        info.paletteCount = 32768;
+        for (unsigned i = 0; i < 32768; ++i)
+            info.palette[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
+    }
+    h->lineBuffer = OXA_Alloc(rowBytes);
+    return h->lineBuffer ? kOk : NoMemory();
+}
+
+// Reads stored row `row` into `out`, seeking only when the stream stands elsewhere.
+Status LoadRow(OrvikState& s, int row, uint8_t* out) {
+    if (s.kind == kNone) return oxa::Unsupported();
+    if (row < 0 || row >= s.height) return ReadError();
+    const int64_t rowBytes = int64_t{s.width} * s.sampleBytes;
+    const int64_t offset = (int64_t{row} + 1) * rowBytes;
+    const Status read = s.position == offset
+                            ? oxa::ReadExact(s.file, out, static_cast<size_t>(rowBytes))
+                            : oxa::ReadAt(s.file, offset, out, static_cast<size_t>(rowBytes));
+    s.position = read.ok() ? offset + rowBytes : -1;
+    return read;
+}
+
+// Palette indices of the row in the line buffer; indices above the header's
+// highest have no colour the side file was meant to give.
+template <typename Put>
+Status Indices(const OrvikState& s, const uint8_t* in, Put put) {
+    if (s.kind == kVga) {
+        for (int x = 0; x < s.width; ++x) {
+            if (in[x] > s.highestIndex) return ReadError();
+            put(x, in[x]);
+        }
+    } else {
+        for (int x = 0; x < s.width; ++x) put(x, (in[2 * x] | (in[2 * x + 1] << 8)) & 0x7FFF);
+    }
+    return kOk;
+}
+
+Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
+    OrvikState& s = *State(h);
+    if (s.kind == kV24) return LoadRow(s, row, rgb);
+    const auto* line = static_cast<uint8_t*>(h->lineBuffer);
+    OXA_TRY(LoadRow(s, row, static_cast<uint8_t*>(h->lineBuffer)));
+    const OXA_PaletteEntry* palette = h->info->palette;
+    return Indices(s, line, [&](int x, unsigned index) {
+        rgb[3 * x] = palette[index].red;
+        rgb[3 * x + 1] = palette[index].green;
+        rgb[3 * x + 2] = palette[index].blue;
+    });
+}
+
+// True-colour rows hold no indices.
+Status ReadIndex(OXA_Handle* h, int row, int32_t* indices) {
+    OrvikState& s = *State(h);
+    if (s.kind == kV24) return oxa::Unsupported();
+    OXA_TRY(LoadRow(s, row, static_cast<uint8_t*>(h->lineBuffer)));
+    return Indices(s, static_cast<const uint8_t*>(h->lineBuffer),
+                   [&](int x, unsigned index) { indices[x] = static_cast<int32_t>(index); });
+}
+
+}  // namespace
+}  // namespace orvik
+
+OXA_EXPORT int OXAreadinfo(OXA_Handle* h, int) {
+    return oxa::EntryResult(orvik::ReadInfo(h));
+}
+OXA_EXPORT int OXAreadrgb(OXA_Handle* h, int row, uint8_t* rgb) {
+    return oxa::EntryResult(orvik::ReadRgb(h, row, rgb));
+}
+OXA_EXPORT int OXAreadindex(OXA_Handle* h, int row, int32_t* indices) {
+    return oxa::EntryResult(orvik::ReadIndex(h, row, indices));
+}

@@ -12,9 +12,9 @@ namespace oxa {
 namespace {
 
 // Where the file name starts: after the last separator of either kind.
-size_t FileNameStart(const std::string& path) {
+size_t FileNameStart(std::string_view path) {
     const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? 0 : cut + 1;
+    return cut == std::string_view::npos ? 0 : cut + 1;
 }
 
 Status Errno() {
@@ -23,17 +23,21 @@ Status Errno() {
 
 }  // namespace
 
-std::string ReplaceExtension(const std::string& path, const char* ext) {
-    const size_t start = FileNameStart(path);
-    const size_t dot = path.rfind('.');
-    std::string out = dot != std::string::npos && dot >= start ? path.substr(0, dot) : path;
-    return out + ext;
+std::string_view FileNameExtension(std::string_view path) {
+    const std::string_view name = path.substr(FileNameStart(path));
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
-bool HasExtension(const std::string& path, const char* ext) {
-    const size_t dot = path.rfind('.');
-    return dot != std::string::npos && dot >= FileNameStart(path) &&
-           strcasecmp(path.c_str() + dot, ext) == 0;
+std::string ReplaceExtension(std::string_view path, std::string_view ext) {
+    std::string out(path.substr(0, path.size() - FileNameExtension(path).size()));
+    out += ext;
+    return out;
+}
+
+bool HasExtension(std::string_view path, std::string_view ext) {
+    const std::string_view own = FileNameExtension(path);
+    return own.size() == ext.size() && strncasecmp(own.data(), ext.data(), ext.size()) == 0;
 }
 
 Status CheckTarget(const std::string& path) {

@@ -8,17 +8,22 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "imagefmt/plugin_kit.h"
 
 namespace oxa {
 
-// `path` with the extension of its file name (from the last dot) replaced by
-// `ext` (".hdr"); a file name without a dot gets `ext` appended.
-std::string ReplaceExtension(const std::string& path, const char* ext);
+// The extension of the file name alone (after the last '/' or '\\'), from its
+// last dot, dot included; empty when the file name has no dot.
+std::string_view FileNameExtension(std::string_view path);
+
+// `path` with the extension of its file name replaced by `ext` (".hdr"); a file
+// name without a dot gets `ext` appended. The directory never changes.
+std::string ReplaceExtension(std::string_view path, std::string_view ext);
 
 // Whether the file name's own extension is `ext` (".cmp"), in any case.
-bool HasExtension(const std::string& path, const char* ext);
+bool HasExtension(std::string_view path, std::string_view ext);
 
 // A target must be writable when it exists (checked without truncating it), and
 // its folder must exist when it does not.

@@ -62,12 +62,18 @@ inline std::string ScratchPath(const char* name, const char* ext) {
     return "/tmp/fuzz-" + std::string(name) + "-" + std::to_string(getpid()) + ext;
 }
 
-inline void PutFile(const std::string& path, std::string bytes, size_t least = 0) {
+// Writes a fuzz input to a file; false when it cannot.
+inline bool PutFuzzInput(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Writes part of an input as a file, padded with zeros to at least `least` bytes.
+inline bool PutFile(const std::string& path, std::string bytes, size_t least = 0) {
     if (bytes.size() < least) bytes.resize(least, '\0');
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    return PutFuzzInput(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Opens the image through the host and reads its rows forward, then one again

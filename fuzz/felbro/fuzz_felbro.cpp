@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/fuzz_reader.h"
 #include "imagefmt/oxa_host.h"
-#include "testing/plugin_fuzz.h"
 
 namespace {
 std::string g_path;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kex::testing::UseFuzzPlugins();
+    fuzz::KeepPluginsLoaded();
     g_path = "/tmp/fuzz-felbro-" + std::to_string(getpid()) + ".psd";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!kex::testing::PutFuzzInput(g_path, data, size)) return 0;
+    if (!fuzz::PutFuzzInput(g_path, data, size)) return 0;
     // "i" chooses by extension, so short and magic-less inputs reach the plug-in too.
     if (OXA_Handle* h = OXA_Open(g_path.c_str(), "i")) {
         const int width = h->info->width, height = h->info->height;

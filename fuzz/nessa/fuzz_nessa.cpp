@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/fuzz_reader.h"
 #include "imagefmt/oxa_host.h"
-#include "testing/plugin_fuzz.h"
 
 namespace {
 
@@ -62,14 +62,14 @@ void WriteBack(const OXA_ImageInfo& info, const Image& rows) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kex::testing::UseFuzzPlugins();
+    fuzz::KeepPluginsLoaded();
     g_path = "/tmp/fuzz-nessa-" + std::to_string(getpid()) + ".hds";
     g_copy = "/tmp/fuzz-nessa-" + std::to_string(getpid()) + "-copy.hds";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!kex::testing::PutFuzzInput(g_path, data, size)) return 0;
+    if (!fuzz::PutFuzzInput(g_path, data, size)) return 0;
     OXA_ImageInfo info;
     Image rows;
     if (ReadAll(g_path, info, rows) && info.width > 0 && !rows.empty() && info.paletteCount > 0)

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/fuzz_reader.h"
 #include "imagefmt/oxa_host.h"
-#include "testing/plugin_fuzz.h"
 
 namespace {
 std::string g_stem;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kex::testing::UseFuzzPlugins();
+    fuzz::KeepPluginsLoaded();
     g_stem = "/tmp/fuzz-orvik-" + std::to_string(getpid());
     uint8_t map[768];
     for (int i = 0; i < 768; ++i) map[i] = static_cast<uint8_t>(i);
-    kex::testing::PutFuzzInput(g_stem + ".map", map, sizeof map);
+    fuzz::PutFuzzInput(g_stem + ".map", map, sizeof map);
     std::atexit([] { unlink((g_stem + ".map").c_str()); });
     return 0;
 }
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static const char* const kExtensions[] = {".vga", ".v15", ".v24"};
     const std::string path = g_stem + kExtensions[data[0] % 3];
-    if (!kex::testing::PutFuzzInput(path, data + 1, size - 1)) return 0;
+    if (!fuzz::PutFuzzInput(path, data + 1, size - 1)) return 0;
     if (OXA_Handle* h = OXA_Open(path.c_str(), "i")) {
         const int width = h->info->width, height = h->info->height;
         std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3 + 16);

@@ -60,15 +60,6 @@ void SetSeedSource(SeedFn seed);
 time_t Now();
 uint32_t NewSeed();
 
-// The extension of a path's file name, from its last dot ("" without one).
-std::string_view FileExtension(std::string_view path);
-bool HasExtension(std::string_view path, std::string_view extension);
-// The path with its file name's extension replaced (or, without one, added).
-std::string WithExtension(std::string_view path, std::string_view extension);
-// Whether a write may later put a file at `path`, as the host checks its target:
-// an existing file must open for writing (it is not truncated); errno otherwise.
-bool TargetWritable(const std::string& path);
-
 // Packs a ".sep" row of dark (non-zero) and light pixels into run bytes; returns
 // the number of dark pixels.
 uint64_t Hollin_PackSepRow(const uint8_t* dark, int32_t width, std::vector<uint8_t>& out);

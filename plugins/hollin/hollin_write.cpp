@@ -8,6 +8,7 @@
 #include <new>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
 #include "plugins/hollin/hollin_state.h"
@@ -175,7 +176,7 @@ HollinState* Open(OXA_Handle* h) {
         return nullptr;
     }
     if (h->mode[0] == 'w') return s;
-    s->isGrey = HasExtension(h->finalName, ".grt");
+    s->isGrey = oxa::HasExtension(h->finalName, ".grt");
     s->file = std::fopen(h->workName, h->mode);
     if (!s->file) {
         delete s;
@@ -213,9 +214,9 @@ Status WriteInfo(OXA_Handle* h) {
 
     // The final name takes the variant's extension, and must be a target the
     // host can put the image at.
-    const std::string target = WithExtension(h->finalName, s.isGrey ? ".grt" : ".sep");
+    const std::string target = oxa::ReplaceExtension(h->finalName, s.isGrey ? ".grt" : ".sep");
     if (target.size() >= sizeof h->finalName) return Status::Fail(ENAMETOOLONG);
-    if (!TargetWritable(target)) return Status::Fail(errno ? errno : EACCES);
+    OXA_TRY(oxa::CheckTarget(target));
     std::memcpy(h->finalName, target.c_str(), target.size() + 1);
     s.file = std::fopen(h->workName, "wb");
     if (!s.file) return Status::Fail(errno ? errno : EIO);

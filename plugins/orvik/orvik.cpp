@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "plugins/orvik/file_name.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/orvik/orvik_state.h"
 
 namespace {
@@ -25,9 +25,9 @@ OXA_FormatDescriptor MakeFormat() {
 
 uint8_t KindOf(const char* finalName) {
     using namespace orvik;
-    if (HasExtension(finalName, ".vga")) return kVga;
-    if (HasExtension(finalName, ".v15")) return kV15;
-    if (HasExtension(finalName, ".v24")) return kV24;
+    if (oxa::HasExtension(finalName, ".vga")) return kVga;
+    if (oxa::HasExtension(finalName, ".v15")) return kV15;
+    if (oxa::HasExtension(finalName, ".v24")) return kV24;
     return kNone;
 }
 

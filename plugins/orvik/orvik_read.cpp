@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "plugins/orvik/file_name.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/orvik/orvik_state.h"
 
 namespace orvik {
@@ -30,7 +30,7 @@ Status NoMemory() {
 
 // The ".map" side file beside the image: 256 reds, 256 greens, 256 blues.
 Status ReadMap(const OrvikState& s, OXA_PaletteEntry* palette) {
-    FILE* f = std::fopen(WithExtension(s.finalName, ".map").c_str(), "rb");
+    FILE* f = std::fopen(oxa::ReplaceExtension(s.finalName, ".map").c_str(), "rb");
     if (!f) return ReadError();
     uint8_t map[kMapBytes];
     const bool read = oxa::ReadExact(f, map, sizeof map).ok();

@@ -10,7 +10,7 @@
 #include "plugins/felbro/felbro_color.h"
 #include "plugins/felbro/packbits.h"
 #include "plugins/felbro/tests/psd_builder.h"
-#include "testing/format_checks.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
 using namespace felbro_test;
@@ -90,7 +90,7 @@ TEST_F(FelbroTest, RecordAndEntryPoints) {
     std::memcpy(want.models, models, sizeof models);
     want.compressions[0] = OXA_CMP_PACKBIT;  // beyond a count of 0
     want.maxPalette = 256;
-    const OXA_FormatDescriptor* got = kex::testing::FormatByKey("Felbro");
+    const OXA_FormatDescriptor* got = kex::testing::FindFormat("Felbro");
     ASSERT_NE(got, nullptr);
     EXPECT_TRUE(kex::testing::SamePluginPart(*got, want));
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "imagefmt/oxa_host.h"
-#include "testing/format_checks.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
 using kex::testing::HaveProgram;

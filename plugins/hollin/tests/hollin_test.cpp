@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/hollin/hollin_state.h"
 #include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
@@ -599,12 +600,12 @@ TEST(HollinNames, ExtensionsOfFileNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(hollin::FileExtension(c.path), c.extension);
-        EXPECT_EQ(hollin::WithExtension(c.path, ".sep"), c.sep);
+        EXPECT_EQ(oxa::FileNameExtension(c.path), c.extension);
+        EXPECT_EQ(oxa::ReplaceExtension(c.path, ".sep"), c.sep);
     }
-    EXPECT_TRUE(hollin::HasExtension("/a/B.GrT", ".grt"));
-    EXPECT_FALSE(hollin::HasExtension("/a.grt/b.sep", ".grt"));
-    EXPECT_FALSE(hollin::HasExtension("/a/b.grt2", ".grt"));
+    EXPECT_TRUE(oxa::HasExtension("/a/B.GrT", ".grt"));
+    EXPECT_FALSE(oxa::HasExtension("/a.grt/b.sep", ".grt"));
+    EXPECT_FALSE(oxa::HasExtension("/a/b.grt2", ".grt"));
 }
 
 TEST_F(HollinTest, FormatRecord) {

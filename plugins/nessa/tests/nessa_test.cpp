@@ -8,7 +8,7 @@
 
 #include "imagefmt/oxa_host.h"
 #include "plugins/nessa/nessa_fields.h"
-#include "testing/format_checks.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
 // Palette entries compare by colour (found by argument lookup, so not in a namespace).
@@ -170,7 +170,7 @@ TEST_F(NessaTest, RecordAndEntryPoints) {
     want.modelCount = 1;
     want.models[0] = OXA_CM_PALETTE;
     want.maxPalette = 255;
-    const OXA_FormatDescriptor* got = kex::testing::FormatByKey("Nessa");
+    const OXA_FormatDescriptor* got = kex::testing::FindFormat("Nessa");
     ASSERT_NE(got, nullptr);
     EXPECT_TRUE(kex::testing::SamePluginPart(*got, want));
 

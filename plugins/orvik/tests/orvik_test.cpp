@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
-#include "plugins/orvik/file_name.h"
-#include "testing/format_checks.h"
+#include "imagefmt/plugin_files.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
 using kex::testing::ReadRgbImage;
@@ -88,13 +88,13 @@ protected:
 }  // namespace
 
 TEST(OrvikFileName, ExtensionOfTheFileNameOnly) {
-    EXPECT_EQ(orvik::FileNameExtension("/a/old.vga/photo.v24"), ".v24");
-    EXPECT_EQ(orvik::FileNameExtension("/a/old.vga/photo"), "");
-    EXPECT_EQ(orvik::FileNameExtension("c:\\x.y\\pic"), "");
-    EXPECT_TRUE(orvik::HasExtension("Pic.VGA", ".vga"));
-    EXPECT_FALSE(orvik::HasExtension("pic.vgax", ".vga"));
-    EXPECT_EQ(orvik::WithExtension("/d.v15/Pic.VGA", ".map"), "/d.v15/Pic.map");
-    EXPECT_EQ(orvik::WithExtension("/d.v15/pic", ".map"), "/d.v15/pic.map");
+    EXPECT_EQ(oxa::FileNameExtension("/a/old.vga/photo.v24"), ".v24");
+    EXPECT_EQ(oxa::FileNameExtension("/a/old.vga/photo"), "");
+    EXPECT_EQ(oxa::FileNameExtension("c:\\x.y\\pic"), "");
+    EXPECT_TRUE(oxa::HasExtension("Pic.VGA", ".vga"));
+    EXPECT_FALSE(oxa::HasExtension("pic.vgax", ".vga"));
+    EXPECT_EQ(oxa::ReplaceExtension("/d.v15/Pic.VGA", ".map"), "/d.v15/Pic.map");
+    EXPECT_EQ(oxa::ReplaceExtension("/d.v15/pic", ".map"), "/d.v15/pic.map");
 }
 
 TEST_F(OrvikTest, RecordAndEntryPoints) {
@@ -109,7 +109,7 @@ TEST_F(OrvikTest, RecordAndEntryPoints) {
     want.models[1] = OXA_CM_RGB15;
     want.models[2] = OXA_CM_TRUECOLOR;
     want.maxPalette = 256;
-    const OXA_FormatDescriptor* got = kex::testing::FormatByKey("Orvik");
+    const OXA_FormatDescriptor* got = kex::testing::FindFormat("Orvik");
     ASSERT_NE(got, nullptr);
     EXPECT_TRUE(kex::testing::SamePluginPart(*got, want));
 

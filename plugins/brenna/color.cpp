@@ -42,10 +42,12 @@ double LabFInverse(double f, double white) {
     return cube > kLinearBelow ? cube * white : (f - kLinearOffset) / kLinearSlope * white;
 }
 
-// Hue (degrees) to one RGB component of HLS.
+// Hue (degrees) to one RGB component of HLS. A hue beyond one turn either
+// way is taken round the circle.
 float HlsValue(float m1, float m2, float x) {
     if (x > 360) x -= 360;
     if (x < 0) x += 360;
+    if (x < 0 || x > 360) x = std::fmod(std::fmod(x, 360.0f) + 360.0f, 360.0f);
     if (x < 60) return m1 + (m2 - m1) * x / 60;
     if (x < 180) return m2;
     if (x < 240) return m1 + (m2 - m1) * (240 - x) / 60;

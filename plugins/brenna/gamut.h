@@ -20,6 +20,14 @@ struct GamutPoint {
     Vec3 lab{};
 };
 
+// Grid points in a k-d tree (each range split at its middle element along
+// L*, a*, b* in turn), for nearest-point searches that leave out every part
+// of the grid one coordinate alone puts farther away than the best found.
+struct PointTree {
+    std::vector<uint32_t> point;
+    std::array<std::vector<double>, 3> lab;
+};
+
 struct GAMUT_DATA {
     uint32_t gridSize = 0;  // N, at least 2
     uint32_t gridSize2 = 0;
@@ -28,7 +36,14 @@ struct GAMUT_DATA {
     Vec3 labMin{}, labMax{};
     std::vector<double> gridCoord;       // i / (N - 1)
     std::array<uint32_t, 256> cellOf{};  // grid cell that holds each 8-bit value
+    PointTree allPoints, surfacePoints;
 };
+
+// Fills the search trees of a profile whose points are read.
+void Gamut_SortPoints(GAMUT_DATA& profile);
+// The point nearest to the target, the lowest number on ties (the lowest of
+// the tree when no distance compares), and its squared distance.
+uint32_t Gamut_NearestPoint(const PointTree& tree, const Vec3& target, double& d2);
 
 // A profile number (1 to 50) or a loaded table.
 class GamutReference {

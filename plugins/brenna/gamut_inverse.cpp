@@ -90,27 +90,6 @@ GridVertex VertexAt(const GAMUT_DATA& p, GridIndex g) {
             {p.gridCoord[g.i], p.gridCoord[g.j], p.gridCoord[g.k]}};
 }
 
-bool OnSurface(const GAMUT_DATA& p, GridIndex g) {
-    const uint32_t last = p.gridSize - 1;
-    return g.i == 0 || g.j == 0 || g.k == 0 || g.i == last || g.j == last || g.k == last;
-}
-
-// The grid point nearest to the target (the first on ties), on the surface only when asked.
-uint32_t NearestPoint(const GAMUT_DATA& p, const Vec3& target, bool surfaceOnly, double& d2) {
-    uint32_t best = 0;
-    d2 = INFINITY;
-    for (uint32_t n = 0; n < p.pointCount; ++n) {
-        const Vec3& lab = p.points[n].lab;
-        const double dL = lab[0] - target[0], da = lab[1] - target[1], db = lab[2] - target[2];
-        const double d = dL * dL + da * da + db * db;
-        if (d < d2 && (!surfaceOnly || OnSurface(p, IndexOf(p, n)))) {
-            d2 = d;
-            best = n;
-        }
-    }
-    return best;
-}
-
 int Gamut_Newton(const GAMUT_DATA& p, const Vec3& target, double tolerance, Vec3 rgb, Vec3 current,
                  Vec3& out) {
     double previous = 1.7e300;
@@ -153,7 +132,7 @@ int Gamut_NewtonSolve(const GAMUT_DATA& p, const Vec3& target, double tolerance,
     for (int c = 0; c < 3; ++c)
         if (!(target[c] >= p.labMin[c] && target[c] <= p.labMax[c])) return 0;
     double d2 = 0;
-    const GridVertex start = VertexAt(p, IndexOf(p, NearestPoint(p, target, false, d2)));
+    const GridVertex start = VertexAt(p, IndexOf(p, Gamut_NearestPoint(p.allPoints, target, d2)));
     return Gamut_Newton(p, target, tolerance, start.rgb, start.lab, rgb);
 }
 
@@ -219,7 +198,7 @@ int check_plane_dist(const GridVertex& A, const GridVertex& B, const GridVertex&
 void Gamut_NearestSurfacePoint(const GAMUT_DATA& p, const Vec3& target, Vec3& rgb, Vec3& lab,
                                double& distance) {
     double d2 = 0;
-    const GridIndex at = IndexOf(p, NearestPoint(p, target, true, d2));
+    const GridIndex at = IndexOf(p, Gamut_NearestPoint(p.surfacePoints, target, d2));
     const GridVertex P = VertexAt(p, at);
     lab = P.lab;
     rgb = P.rgb;

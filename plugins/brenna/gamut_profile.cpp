@@ -101,6 +101,7 @@ std::unique_ptr<GAMUT_DATA> Gamut_ReadProfile(const char* path) {
         }
     }
     AllocGrid(*p);
+    Gamut_SortPoints(*p);
     return p;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 // Zero items over an image without inks cost memory for each palette entry;
 // tables beyond this carry nothing a real image needs.
-constexpr int64_t kItemBudget = int64_t{64} << 20;
+constexpr int64_t kItemBudget = int64_t{16} << 20;
 
 void FreeItems(OXA_ColorwayInk* items, int from, int to) {
     if (!items) return;

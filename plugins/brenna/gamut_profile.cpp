@@ -11,6 +11,7 @@
 #include "imagefmt/plugin_kit.h"
 #include "plugins/brenna/gamut.h"
 #include "plugins/brenna/gamut_text.h"
+#include "plugins/brenna/regular_file.h"
 
 namespace brenna {
 namespace {
@@ -71,7 +72,7 @@ std::unique_ptr<GAMUT_DATA> Invalid() {
 
 // A malformed file fails with EINVAL; the grid must fit what the file holds.
 std::unique_ptr<GAMUT_DATA> Gamut_ReadProfile(const char* path) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(path, "r"));
+    std::unique_ptr<FILE, FileCloser> f(OpenRegularFile(path));
     if (!f) return nullptr;
     const int64_t size = oxa::FileSize(f.get());
     std::string line;

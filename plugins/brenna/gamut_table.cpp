@@ -180,7 +180,7 @@ int Gamut_BuildTable(const char* path, const GamutProgress& progress) {
         ~Release() { Gamut_FreeProfile(number); }
     } release{number};
 
-    File in(std::fopen(path, "rb"));
+    File in(OpenRegularFile(path));
     if (!in) return 0;
     TableWriter out(std::string(path) + ".tab");
     if (!out.ok()) return 0;

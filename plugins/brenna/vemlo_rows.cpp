@@ -112,7 +112,7 @@ void PaletteRowToRgb(const BrennaState& s, uint8_t* rgb, const uint8_t* row, int
 }
 
 void CopyRowToRgb(const BrennaState& s, uint8_t* rgb, const uint8_t* row) {
-    std::memcpy(rgb, row, static_cast<size_t>(s.width) * 3);
+    if (s.width > 0) std::memcpy(rgb, row, static_cast<size_t>(s.width) * 3);
 }
 
 void WidenRowToIndex(const BrennaState& s, int32_t* indices, const uint8_t* row, int bytes) {

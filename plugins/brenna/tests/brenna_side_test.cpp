@@ -422,3 +422,42 @@ TEST_F(BrennaSide, PipesAreNotRead) {
     EXPECT_EQ(h->info->inkCount, 0);
     OXA_Close(h);
 }
+
+// Every prefix of every side file opens the image, with that file's tables or
+// without them, and the host releases whatever was made.
+TEST_F(BrennaSide, EveryTruncatedSideFile) {
+    const std::vector<BspInk> inks = {{"Cyan", 2, 1}, {"Magenta", 1, 0}};
+    const struct {
+        const char* extension;
+        Bytes bytes;
+    } files[] = {
+        {"bsp", BspFile(3, inks, {{0, 1, 2, 3}, {3, 2, 1, 0}}, 4)},
+        {"vsp", VspFile(3, {{"Spring", 1.5f, 1}, {"Autumn", 2.5f, 2}}, inks, 4)},
+        {"qua", QuaFile(ThreeInks())},
+        {"var",
+         VarFile(2, 2, 4, {{{"Crimson", 5, {200, 0, 0}, 20.0f, 75}}, {{"Navy", 7, {0, 0, 90}}}})},
+    };
+    testing::internal::CaptureStdout();
+    for (const auto& cut : files) {
+        for (size_t length = 0; length <= cut.bytes.size(); length += length < 64 ? 1 : 97) {
+            SCOPED_TRACE(testing::Message() << cut.extension << " " << length);
+            TempDir fresh;
+            const std::string image = fresh.file("rose.brenna");
+            WriteFile(image,
+                      Cat({ShortHeaderBytes({.paletteCount = 4}), RampPalette(4), Bytes(128)}));
+            for (const auto& whole : files) {
+                Bytes bytes = whole.bytes;
+                if (&whole == &cut) bytes.resize(length);
+                WriteFile(fresh.file(std::string("rose.") + whole.extension), bytes);
+            }
+            OXA_Handle* h = Open(image);
+            ASSERT_NE(h, nullptr);
+            const OXA_ImageInfo& info = *h->info;
+            EXPECT_TRUE(info.inkCount == 0 || info.inkCount == 2 || info.inkCount == 4)
+                << info.inkCount;
+            EXPECT_LE(info.colorwayCount, 2);
+            OXA_Close(h);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+}

@@ -1,5 +1,6 @@
 #include "plugins/brenna/tests/vemlo_files.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -221,8 +222,8 @@ bool ReadThroughHost(const std::string& path, Image& out, int* model) {
     bool ok = true;
     for (int y = 0; ok && y < out.height; ++y) {
         ok = OXA_ReadRgbLine(h, y, row.data()) == 0;
-        std::memcpy(out.rgb.data() + static_cast<size_t>(y) * out.width * 3, row.data(),
-                    static_cast<size_t>(out.width) * 3);
+        std::copy_n(row.begin(), static_cast<size_t>(out.width) * 3,
+                    out.rgb.begin() + static_cast<ptrdiff_t>(y) * out.width * 3);
     }
     OXA_Close(h);
     return ok;

@@ -1,0 +1,138 @@
+// Reading a 4000 x 4000 run-length Vemlo image as RGB rows through the host
+// (throughput counts the RGB bytes delivered), and building a ".tab" table
+// from a measurement profile of 9 x 9 x 9 patches.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "imagefmt/oxa_host.h"
+#include "plugins/brenna/color.h"
+#include "plugins/brenna/gamut.h"
+#include "plugins/brenna/tests/measurement_file.h"
+
+namespace {
+
+constexpr int kSize = 4000;
+
+void Put16(std::vector<uint8_t>& b, int v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+}
+
+// A design of flat areas: runs of 1 to 40 pixels, a flat band across the middle.
+std::vector<uint8_t> CodedRow(int y) {
+    std::vector<uint8_t> row;
+    uint32_t seed = 2166136261u ^ static_cast<uint32_t>(y);
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int x = 0; x < kSize;) {
+        const int run = y > 1800 && y < 2200 ? 250 : 1 + static_cast<int>(next() % 40);
+        row.push_back(static_cast<uint8_t>(run));
+        row.push_back(static_cast<uint8_t>(next()));
+        x += run;
+    }
+    return row;
+}
+
+// The 54-byte header, a 256-entry palette, the row table and the coded rows.
+std::vector<uint8_t> RunLengthImage() {
+    std::vector<uint8_t> b;
+    for (int v : {404, 2, 0}) Put16(b, v);
+    Put32(b, kSize);
+    Put32(b, kSize);
+    b.resize(50, 0);
+    b[22] = 1;  // no repeat
+    b[46] = 1;  // per millimetre
+    Put32(b, 256);
+    for (int i = 0; i < 256; ++i) b.insert(b.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    std::vector<std::vector<uint8_t>> rows;
+    for (int y = 0; y < kSize; ++y) rows.push_back(CodedRow(y));
+    int32_t at = 0;
+    for (const auto& row : rows) {
+        Put32(b, at);
+        at += static_cast<int32_t>(row.size());
+    }
+    Put32(b, at);
+    for (const auto& row : rows) b.insert(b.end(), row.begin(), row.end());
+    return b;
+}
+
+// L*a*b* of sRGB under the engine's white, the shape of a real printer's gamut.
+std::array<double, 3> SrgbLab(double r, double g, double b) {
+    auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double R = linear(r), G = linear(g), B = linear(b);
+    float L, A, Bv;
+    brenna::Color_XyzToLab(float(41.24 * R + 35.76 * G + 18.05 * B),
+                           float(21.26 * R + 71.52 * G + 7.22 * B),
+                           float(1.93 * R + 11.92 * G + 95.05 * B), L, A, Bv);
+    return {L, A, Bv};
+}
+
+struct Files {
+    std::string dir, image, profile;
+    Files() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-brenna-XXXXXX";
+        dir = mkdtemp(tmpl.data());
+        image = dir + "/design.brenna";
+        profile = dir + "/printer.mes";
+        const std::vector<uint8_t> bytes = RunLengthImage();
+        FILE* f = std::fopen(image.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        const std::string text = brenna_test::MeasurementText(9, SrgbLab);
+        f = std::fopen(profile.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ~Files() {
+        for (const std::string& p : {image, profile, profile + ".tab"}) unlink(p.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+Files& TheFiles() {
+    static Files files;
+    return files;
+}
+
+void BM_ReadRunLengthRgb(benchmark::State& state) {
+    const std::string& path = TheFiles().image;
+    std::vector<uint8_t> row(kSize * 3 + 10000);
+    for (auto _ : state) {
+        OXA_Handle* h = OXA_Open(path.c_str(), "r");
+        if (!h) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        for (int y = 0; y < kSize; ++y)
+            if (OXA_ReadRgbLine(h, y, row.data()) != 0) state.SkipWithError("row failed");
+        benchmark::DoNotOptimize(row.data());
+        OXA_Close(h);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{kSize} * kSize * 3);
+}
+
+void BM_BuildTable(benchmark::State& state) {
+    const std::string& path = TheFiles().profile;
+    for (auto _ : state)
+        if (!brenna::Gamut_BuildTable(path.c_str(), nullptr)) state.SkipWithError("build failed");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadRunLengthRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

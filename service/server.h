@@ -14,6 +14,8 @@ struct ServerOptions {
     int port = 51470;                    // 0 takes any free port
     std::vector<std::string> addresses;  // IPv4 addresses; empty: the host's own
     uint32_t (*clock)() = nullptr;       // seconds for job names; nullptr: the system clock
+    int timeout_seconds = 60;            // how long a session waits on its peer
+    size_t max_sessions = 0;             // 0: as many as the descriptor limit allows
 };
 
 // The host's own IPv4 interface addresses, loopback first, without repeats.
@@ -57,8 +59,12 @@ public:
 private:
     void Accept(int listener);
     void StartConnection(int sock);
+    // Takes a new session in, ending the longest waiting one when the server is
+    // full; false when there is no room. Under the tracker's lock.
+    bool Admit(Connection* c);
 
     ServerOptions options_;
+    size_t session_limit_ = 1;
     ServiceContext context_;
     std::vector<int> listeners_;
     int wake_fd_ = -1;

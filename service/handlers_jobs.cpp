@@ -81,20 +81,27 @@ private:
     bool taken_;
 };
 
-// Sends the parts one after the other through one fixed buffer. False when a
-// file yields less than it contributes (cut short meanwhile) or the peer fails.
-bool StreamParts(Connection* c, const std::vector<SpoolPart>& parts) {
+// Sends the count and the parts one after the other through one fixed
+// buffer, sent whenever it is full. False when a file yields less than it
+// contributes (cut short meanwhile) or the peer fails.
+bool StreamReply(Connection* c, uint64_t total, const std::vector<SpoolPart>& parts) {
     std::unique_ptr<char[]> buffer(new char[kJobChunk]);
+    PutU32(c, reinterpret_cast<unsigned char*>(buffer.get()), static_cast<uint32_t>(total));
+    size_t filled = 4;
     for (const SpoolPart& part : parts) {
         for (uint64_t left = part.size; left > 0;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kJobChunk));
-            if (ReadUpTo(part.file.get(), buffer.get(), n) != static_cast<long>(n) ||
-                !SendBytes(c, buffer.get(), n))
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kJobChunk - filled));
+            if (ReadUpTo(part.file.get(), buffer.get() + filled, n) != static_cast<long>(n))
                 return false;
+            filled += n;
             left -= n;
+            if (filled == kJobChunk) {
+                if (!SendBytes(c, buffer.get(), filled)) return false;
+                filled = 0;
+            }
         }
     }
-    return true;
+    return filled == 0 || SendBytes(c, buffer.get(), filled);
 }
 
 }  // namespace
@@ -121,9 +128,8 @@ SessionStep cmd_spool_contents(Connection* c) {
         parts.push_back({std::move(file), size});
         total += size;
     }
-    if (!SendU32(c, static_cast<uint32_t>(total))) return SessionStep::End;
     // A reply cut short ends the session: the peer sees that it is incomplete.
-    return StreamParts(c, parts) ? SessionStep::Continue : SessionStep::End;
+    return StreamReply(c, total, parts) ? SessionStep::Continue : SessionStep::End;
 }
 
 SessionStep cmd_submit_job(Connection* c) {

@@ -81,6 +81,7 @@ bool PrepareContext(const std::string& base, ServiceContext* context) {
     context->base_real = realpath(context->base.c_str(), real) ? real : context->base;
     context->spool = context->base + "/spool";
     context->printd = context->base + "/qz-printd";
+    context->spool_files.SetTotal(LimitsOfThisProcess().spool_files);
     context->base_fd = open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (context->base_fd < 0) return false;
     // Modes filtered by the umask, and never writable by everyone.
@@ -156,9 +157,7 @@ CorvendServer::~CorvendServer() {
 bool CorvendServer::Open() {
     context_.clock = options_.clock;
     context_.timeout_seconds = std::max(options_.timeout_seconds, 0);
-    const ServiceLimits limits = LimitsOfThisProcess();
-    session_limit_ = options_.max_sessions ? options_.max_sessions : limits.sessions;
-    context_.spool_files.SetTotal(limits.spool_files);
+    session_limit_ = options_.max_sessions ? options_.max_sessions : LimitsOfThisProcess().sessions;
     if (!PrepareContext(options_.base, &context_)) return false;
 
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -25,8 +25,9 @@ std::vector<std::string> HostAddresses();
 // arrive, -6 when they do not begin with "KEX".
 int read_request_header(int sock);
 
-// Fills the shared paths for the print system's directory `base`, opens it
-// and creates its spool and gamut directories. False when it cannot be opened.
+// Fills the shared paths for the print system's directory `base` and the
+// spool replies' share of descriptors, opens the directory and creates its
+// spool and gamut directories. False when it cannot be opened.
 bool PrepareContext(const std::string& base, ServiceContext* context);
 
 // One session on an accepted connection: the byte-order marker, the ack byte,

@@ -156,7 +156,7 @@ CorvendServer::~CorvendServer() {
 
 bool CorvendServer::Open() {
     context_.clock = options_.clock;
-    context_.timeout_seconds = std::max(options_.timeout_seconds, 0);
+    context_.timeout_seconds = std::max(options_.timeout_seconds, 1);
     session_limit_ = options_.max_sessions ? options_.max_sessions : LimitsOfThisProcess().sessions;
     if (!PrepareContext(options_.base, &context_)) return false;
 

@@ -14,7 +14,7 @@ struct ServerOptions {
     int port = 51470;                    // 0 takes any free port
     std::vector<std::string> addresses;  // IPv4 addresses; empty: the host's own
     uint32_t (*clock)() = nullptr;       // seconds for job names; nullptr: the system clock
-    int timeout_seconds = 60;            // how long a session waits on its peer
+    int timeout_seconds = 60;            // how long a session waits on its peer (1 or more)
     size_t max_sessions = 0;             // 0: as many as the descriptor limit allows
 };
 

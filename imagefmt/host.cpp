@@ -17,6 +17,7 @@
 #include "imagefmt/oxa_host.h"
 #include "imagefmt/runword.h"
 #include "support/sys.h"
+#include "support/sys_file.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ namespace {
 struct HostHandle {
     OXA_Handle h;
     bool write = false;
+    std::string workPath;      // the working file in the target's directory
+    int workFd = -1;           // the working file as created, open until the close
     bool infoWritten = false;  // OXAwriteinfo succeeded: only then can the image be complete
     int expandWidth = 0;       // values the expansion buffer holds beyond its 512 spare
 };
@@ -51,6 +54,8 @@ class ErrnoKeeper {
 public:
     ErrnoKeeper() : saved_(errno) {}
     ~ErrnoKeeper() { errno = saved_; }
+    // The cause to report instead (of a failure during the cleanup itself).
+    void Report(int error) { saved_ = error; }
 
 private:
     int saved_;
@@ -76,8 +81,10 @@ std::string PluginMode(const char* mode) {
     return m;
 }
 
-// Creates the working file exclusively (no link followed) beside the target.
-bool CreateWorkingFile(OXA_Handle* h, const std::string& path) {
+// Creates the working file exclusively (no link followed) beside the target
+// and keeps it open. The plug-in is given a name for that very file, so that
+// whatever is planted under the working name meanwhile, its open lands there.
+bool CreateWorkingFile(HostHandle* hh, const std::string& path) {
     size_t cut = path.rfind('/');
     if (cut == std::string::npos) cut = path.rfind('\\');
     const std::string dir = cut == std::string::npos ? "" : path.substr(0, cut + 1);
@@ -85,22 +92,35 @@ bool CreateWorkingFile(OXA_Handle* h, const std::string& path) {
         char name[32];
         std::snprintf(name, sizeof name, "%X%X.oxa", g_seconds(), g_random());
         const std::string work = dir + name;
-        if (!CopyField(h->workName, work)) {
+        if (work.size() >= sizeof hh->h.workName) {
             errno = ENAMETOOLONG;
             return false;
         }
-        int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return true;
+        const int fd =
+            open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno != EEXIST) return false;
+            continue;
         }
-        if (errno != EEXIST) return false;
+        hh->workPath = work;
+        hh->workFd = fd;
+        const std::string itself = "/proc/self/fd/" + std::to_string(fd);
+        // Without /proc the plug-in can only be given the name itself.
+        CopyField(hh->h.workName, access(itself.c_str(), F_OK) == 0 ? itself : work);
+        return true;
     }
     return false;
 }
 
-// An existing target must open for writing, without being truncated.
+// An existing target must be a regular file that opens for writing without
+// being truncated: a pipe or a device would block the open or be replaced.
 bool TargetWritable(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
         close(fd);
@@ -109,9 +129,19 @@ bool TargetWritable(const std::string& path) {
     return errno == ENOENT;
 }
 
+// A file to read must be a regular file: a pipe or a device would block or
+// never end. A missing file is left to the reading itself.
+bool ReadableKind(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
+    errno = OXA_ERR_READ;
+    return false;
+}
+
 void Release(HostHandle* hh) {
     ErrnoKeeper keep;
-    if (hh->write && hh->h.workName[0]) unlink(hh->h.workName);
+    if (hh->workFd >= 0) close(hh->workFd);
+    if (!hh->workPath.empty()) unlink(hh->workPath.c_str());
     if (hh->h.module) Sys_FreeLibrary(hh->h.module);
     delete hh;
 }
@@ -146,12 +176,20 @@ void FreeInfoBlocks(OXA_ImageInfo* info) {
 }
 
 // The new image takes the target's place in one rename, keeping the old
-// target's permission bits; the target is never removed first.
-int Commit(OXA_Handle* h) {
+// target's permission bits; the target is never removed first, and the image
+// is on disk before it is taken for saved.
+int Commit(HostHandle* hh) {
+    const OXA_Handle* h = &hh->h;
+    // The working name must still lead to the file the plug-in wrote.
+    struct stat mine, named;
+    if (fstat(hh->workFd, &mine) != 0 || lstat(hh->workPath.c_str(), &named) != 0 ||
+        mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) {
+        errno = EEXIST;
+        return -1;
+    }
     struct stat st;
-    if (stat(h->finalName, &st) == 0) chmod(h->workName, st.st_mode & 07777);
-    if (std::rename(h->workName, h->finalName) == 0) return 0;
-    return -1;
+    if (stat(h->finalName, &st) == 0) fchmod(hh->workFd, st.st_mode & 07777);
+    return Sys_DurableRename(hh->workFd, AT_FDCWD, hh->workPath.c_str(), h->finalName);
 }
 
 int Unsupported() {
@@ -178,6 +216,7 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     const bool write = pluginMode[0] == 'w';
     const bool read = pluginMode[0] == 'r';
 
+    if (!write && !ReadableKind(path)) return nullptr;
     const int slot = oxa::detail::FindFormat(path, mode);
     if (slot < 0) return nullptr;
 
@@ -218,8 +257,7 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     }
 
     if (write) {
-        if (!TargetWritable(path) || !CreateWorkingFile(h, path)) {
-            h->workName[0] = 0;
+        if (!TargetWritable(path) || !CreateWorkingFile(hh, path)) {
             Release(hh);
             return nullptr;
         }
@@ -269,8 +307,11 @@ int OXA_Close(OXA_Handle* h) {
     h->lineBuffer = h->expandBuffer = nullptr;
     if (hh->write) {
         if (complete && result == 0) {
-            result = Commit(h);
-            if (result == 0) h->workName[0] = 0;  // nothing left to remove
+            result = Commit(hh);
+            if (result == 0)
+                hh->workPath.clear();  // nothing left to remove
+            else
+                keep.Report(errno);
         } else if (result == 0) {
             // An image that was not written whole never replaces the target, and
             // its caller must not take the write for a success.

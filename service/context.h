@@ -2,11 +2,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
+
+#include "service/limits.h"
 
 struct Connection;
 
@@ -15,6 +18,7 @@ struct SessionTracker {
     std::mutex lock;
     std::condition_variable idle;
     std::set<Connection*> open;
+    size_t closing = 0;  // open sessions already told to end to make room
 };
 
 struct ServiceContext {
@@ -25,14 +29,42 @@ struct ServiceContext {
     std::string printd;     // "<base>/qz-printd"
     uint32_t (*clock)() = nullptr;         // seconds since 1970 for job names
     std::atomic<uint32_t> job_counter{0};  // taken and increased in one step
+    int timeout_seconds = 60;              // how long a session waits on its peer
+    DescriptorBudget spool_files;          // job files held open by spool replies
     SessionTracker sessions;
 };
+
+// Milliseconds of a steady clock, never 0.
+inline int64_t SteadyMillis() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() + 1;
+}
 
 // One accepted connection, owned by its thread.
 struct Connection {
     int sock = -1;
     uint32_t marker = 0;  // as received; any other value than 0x01020304 swaps every u32
     ServiceContext* context = nullptr;
+    // Since when the session has been waiting for bytes from its peer; 0 while
+    // it works. A full server makes room by ending the longest waiting session.
+    std::atomic<int64_t> waiting_since{0};
+    bool closing = false;  // under the tracker's lock
+};
+
+// Marks a connection as waiting on its peer for as long as it lives; a wait
+// that has already begun (since the accept) keeps its start.
+class WaitingOnPeer {
+public:
+    explicit WaitingOnPeer(Connection* c) : c_(c) {
+        int64_t none = 0;
+        c->waiting_since.compare_exchange_strong(none, SteadyMillis());
+    }
+    ~WaitingOnPeer() { c_->waiting_since = 0; }
+    WaitingOnPeer(const WaitingOnPeer&) = delete;
+    WaitingOnPeer& operator=(const WaitingOnPeer&) = delete;
+
+private:
+    Connection* c_;
 };
 
 // What the session loop does after a request.
@@ -40,3 +72,5 @@ enum class SessionStep { Continue, End, Gone };
 
 // Closes the connection's socket (once), in step with a server that ends its sessions.
 void CloseConnectionSocket(Connection* c);
+// How long a receive or a send on the socket may wait for the peer; 0 for ever.
+void SetPeerTimeouts(int sock, int seconds);

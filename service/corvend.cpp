@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,17 @@ int DeleteSwitch() {
     return steps.error;
 }
 
+// A whole number from the environment within [low, high]; the fallback when
+// the variable is unset, empty or anything else.
+long NumberSetting(const char* variable, long low, long high, long fallback) {
+    const char* text = getenv(variable);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long value = strtol(text, &end, 10);
+    return *end == '\0' && errno == 0 && value >= low && value <= high ? value : fallback;
+}
+
 int RunForeground() {
     const ServerOptions options = ServerOptionsFromEnvironment();
     if (options.base.empty()) {
@@ -109,13 +121,9 @@ ServerOptions ServerOptionsFromEnvironment() {
     ServerOptions options;
     const char* base = Sys_GetNamedDir("Calvera");
     options.base = base ? base : "";
-    if (const char* port = getenv(CORVEND_PORT_VARIABLE); port && *port) {
-        char* end = nullptr;
-        const long value = strtol(port, &end, 10);
-        if (*end == '\0' && value >= 0 && value <= 65535) options.port = static_cast<int>(value);
-    } else {
-        options.port = CORVEND_PORT;
-    }
+    options.port = static_cast<int>(NumberSetting(CORVEND_PORT_VARIABLE, 0, 65535, CORVEND_PORT));
+    options.timeout_seconds = static_cast<int>(
+        NumberSetting("KEX_CORVEND_TIMEOUT", 1, 24 * 3600, options.timeout_seconds));
     if (const char* list = getenv("KEX_CORVEND_LISTEN"); list && *list) {
         std::string text = list;
         for (size_t start = 0; start <= text.size();) {

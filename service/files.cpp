@@ -66,18 +66,17 @@ bool StatFileBeneath(int dir_fd, const std::string& relative, struct stat* statu
     return ok;
 }
 
-std::vector<Sys_DirEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort) {
-    std::vector<Sys_DirEntry> files;
+std::vector<Sys_ListedEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort) {
     // Listing the open directory itself keeps the listing where the checks were made.
     const std::string dir = "/proc/self/fd/" + std::to_string(dir_fd);
-    int count = 0;
-    Sys_DirEntry* list = Sys_ListDir(dir.c_str(), pattern, &count, SYS_LIST_FILES, sort);
-    for (int i = 0; i < count; ++i) {
+    std::vector<Sys_ListedEntry> files =
+        Sys_ListDirNamed(dir.c_str(), pattern, SYS_LIST_FILES, sort);
+    // Each file is judged by its whole name: the entry's may be cut.
+    std::erase_if(files, [dir_fd](const Sys_ListedEntry& f) {
         struct stat st;
-        if (fstatat(dir_fd, list[i].name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            files.push_back(list[i]);
-    }
-    Sys_FreeDirList(list);
+        return fstatat(dir_fd, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !S_ISREG(st.st_mode);
+    });
     return files;
 }
 

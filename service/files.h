@@ -16,6 +16,7 @@ class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd();
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
@@ -39,8 +40,9 @@ int OpenFileBeneath(int dir_fd, const std::string& relative, struct stat* status
 bool StatFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
 
 // The regular files of an open directory that match `pattern`, sorted as
-// Sys_ListDir sorts (links and other kinds of entry are left out).
-std::vector<Sys_DirEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort);
+// Sys_ListDir sorts (links and other kinds of entry are left out), each with
+// its whole name beside the entry that holds its first 39 characters.
+std::vector<Sys_ListedEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort);
 
 // Reads up to n bytes, retrying short reads; the count read, -1 on error.
 long ReadUpTo(int fd, void* buffer, size_t n);

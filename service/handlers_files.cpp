@@ -91,12 +91,13 @@ SessionStep cmd_gamut_list(Connection* c) {
     const std::string device = FieldText(field, sizeof field);
     // The configuration files and their gamut files share the device's directory.
     const Fd dir(IsPlainName(device) ? OpenDirBeneath(c->context->base_fd, "gamut/" + device) : -1);
-    std::vector<Sys_DirEntry> files;
+    std::vector<Sys_ListedEntry> files;
     if (dir.get() >= 0) files = ListRegularFiles(dir.get(), "*.cfg", SYS_SORT_TIME);
     std::vector<unsigned char> reply(4 + files.size() * GAMUT_RECORD_SIZE);
     PutU32(c, reply.data(), static_cast<uint32_t>(files.size()));
     unsigned char* at = reply.data() + 4;
-    for (auto& f : files) {
+    for (auto& listed : files) {
+        Sys_DirEntry& f = listed.entry;
         // Cut at the last '.'; the bytes behind the new end stay as they were.
         if (char* dot = strrchr(f.name, '.')) *dot = '\0';
         struct stat st;

@@ -1,5 +1,6 @@
 // Requests on the spool of print jobs and the print daemon.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "service/files.h"
 #include "service/handlers.h"
 #include "service/wire.h"
+#include "support/sys_file.h"
 #include "support/sys_proc.h"
 
 namespace {
@@ -36,7 +38,7 @@ bool ReceiveJobData(Connection* c, uint32_t n, int out_fd, bool* written_whole) 
     std::unique_ptr<char[]> chunk(new char[std::min<size_t>(n, kJobChunk)]);
     for (uint32_t left = n; left > 0;) {
         const int piece = static_cast<int>(std::min<size_t>(left, kJobChunk));
-        if (sock_recv_all(c->sock, chunk.get(), piece) != piece) return false;
+        if (!RecvBytes(c, chunk.get(), static_cast<size_t>(piece))) return false;
         if (*written_whole && !WriteAll(out_fd, chunk.get(), static_cast<size_t>(piece)))
             *written_whole = false;
         left -= static_cast<uint32_t>(piece);
@@ -46,31 +48,88 @@ bool ReceiveJobData(Connection* c, uint32_t n, int out_fd, bool* written_whole) 
 
 std::atomic<uint32_t> g_temp_sequence{0};
 
+// A job name names a file that the spool listing shows: a plain name that
+// does not begin with '.'.
+bool IsJobName(const std::string& name) {
+    return IsPlainName(name) && name[0] != '.';
+}
+
+// A job file opened for the spool reply, with the bytes it contributes.
+struct SpoolPart {
+    Fd file;
+    uint64_t size;
+};
+
+// Descriptors taken from the budget that all spool replies share.
+class SpoolLease {
+public:
+    SpoolLease(ServiceContext* context, size_t n)
+        : budget_(context->spool_files),
+          n_(n),
+          taken_(budget_.Take(n, std::chrono::steady_clock::now() +
+                                     std::chrono::seconds(context->timeout_seconds))) {}
+    ~SpoolLease() {
+        if (taken_) budget_.Give(n_);
+    }
+    SpoolLease(const SpoolLease&) = delete;
+    SpoolLease& operator=(const SpoolLease&) = delete;
+    explicit operator bool() const { return taken_; }
+
+private:
+    DescriptorBudget& budget_;
+    size_t n_;
+    bool taken_;
+};
+
+// Sends the count and the parts one after the other through one fixed
+// buffer, sent whenever it is full. False when a file yields less than it
+// contributes (cut short meanwhile) or the peer fails.
+bool StreamReply(Connection* c, uint64_t total, const std::vector<SpoolPart>& parts) {
+    std::unique_ptr<char[]> buffer(new char[kJobChunk]);
+    PutU32(c, reinterpret_cast<unsigned char*>(buffer.get()), static_cast<uint32_t>(total));
+    size_t filled = 4;
+    for (const SpoolPart& part : parts) {
+        for (uint64_t left = part.size; left > 0;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kJobChunk - filled));
+            if (ReadUpTo(part.file.get(), buffer.get() + filled, n) != static_cast<long>(n))
+                return false;
+            filled += n;
+            left -= n;
+            if (filled == kJobChunk) {
+                if (!SendBytes(c, buffer.get(), filled)) return false;
+                filled = 0;
+            }
+        }
+    }
+    return filled == 0 || SendBytes(c, buffer.get(), filled);
+}
+
 }  // namespace
 
 SessionStep cmd_spool_contents(Connection* c) {
     const Fd spool(OpenDirBeneath(c->context->base_fd, "spool"));
-    std::vector<Sys_DirEntry> files;
+    std::vector<Sys_ListedEntry> files;
     if (spool.get() >= 0) files = ListRegularFiles(spool.get(), "*.spl", SYS_SORT_NAME);
-    if (files.size() > MAX_SPOOL_FILES) files.resize(MAX_SPOOL_FILES);
+    // The files are held open from the count sent first to their last byte,
+    // so that a job removed meanwhile still arrives as counted.
+    files.resize(std::min({files.size(), MAX_SPOOL_FILES, c->context->spool_files.Total()}));
+    const SpoolLease lease(c->context, files.size());
+    if (!lease) return SessionStep::End;
 
-    uint64_t listed = 0;
-    for (const auto& f : files) listed += static_cast<uint64_t>(std::max(f.size, 0));
-    const uint64_t room = std::min(listed, MAX_SPOOL_REPLY);
-    std::vector<unsigned char> reply(4 + room);
+    std::vector<SpoolPart> parts;
     uint64_t total = 0;
     for (const auto& f : files) {
-        const auto size = static_cast<uint64_t>(std::max(f.size, 0));
-        if (total + size > room) continue;
-        const Fd file(OpenFileBeneath(spool.get(), f.name, nullptr));
-        if (file.get() < 0) continue;
+        const auto size = static_cast<uint64_t>(std::max(f.entry.size, 0));
+        if (total + size > MAX_SPOOL_REPLY) continue;
+        struct stat st;
+        Fd file(OpenFileBeneath(spool.get(), f.name, &st));
         // A file that shrank since the listing adds nothing; the next one takes its place.
-        if (ReadUpTo(file.get(), reply.data() + 4 + total, size) == static_cast<long>(size))
-            total += size;
+        if (file.get() < 0 || static_cast<uint64_t>(st.st_size) < size) continue;
+        parts.push_back({std::move(file), size});
+        total += size;
     }
-    PutU32(c, reply.data(), static_cast<uint32_t>(total));
-    SendBytes(c, reply.data(), 4 + total);
-    return SessionStep::Continue;
+    // A reply cut short ends the session: the peer sees that it is incomplete.
+    return StreamReply(c, total, parts) ? SessionStep::Continue : SessionStep::End;
 }
 
 SessionStep cmd_submit_job(Connection* c) {
@@ -82,7 +141,7 @@ SessionStep cmd_submit_job(Connection* c) {
         return SessionStep::End;
     }
     const std::string name = FieldText(field, sizeof field);
-    const Fd spool(IsPlainName(name) ? OpenDirBeneath(c->context->base_fd, "spool") : -1);
+    const Fd spool(IsJobName(name) ? OpenDirBeneath(c->context->base_fd, "spool") : -1);
     // The job is written beside its final name and takes it only when complete.
     char temp[64];
     snprintf(temp, sizeof temp, ".%.15s.%u.part", name.c_str(), g_temp_sequence.fetch_add(1));
@@ -100,7 +159,8 @@ SessionStep cmd_submit_job(Connection* c) {
         return SessionStep::Continue;
     }
     const std::string final_name = name + ".spl";
-    if (!whole || renameat(spool.get(), temp, spool.get(), final_name.c_str()) != 0) {
+    // The job survives a crash of the machine once it is answered 1.
+    if (!whole || Sys_DurableRename(out.get(), spool.get(), temp, final_name.c_str()) != 0) {
         unlinkat(spool.get(), temp, 0);
         SendResult(c, false);
         return SessionStep::Continue;
@@ -123,7 +183,7 @@ SessionStep cmd_delete_job(Connection* c) {
     if (!RecvField(c, field, sizeof field)) return SessionStep::End;
     const std::string name = FieldText(field, sizeof field);
     bool removed = false;
-    if (IsPlainName(name)) {
+    if (IsJobName(name)) {
         const Fd spool(OpenDirBeneath(c->context->base_fd, "spool"));
         removed = spool.get() >= 0 && unlinkat(spool.get(), (name + ".spl").c_str(), 0) == 0;
     }
@@ -149,8 +209,13 @@ SessionStep cmd_delete_file(Connection* c) {
 SessionStep cmd_printd_handover(Connection* c) {
     // The daemon gets the connection itself as its standard input.
     const char* argv[] = {c->context->printd.c_str(), "-l", nullptr};
+    // The daemon waits on the connection as long as it likes.
+    SetPeerTimeouts(c->sock, 0);
     const intptr_t pid = Sys_SpawnProgram(argv[0], argv, c->sock, -1);
-    if (pid < 0) return SessionStep::Continue;
+    if (pid < 0) {
+        SetPeerTimeouts(c->sock, c->context->timeout_seconds);
+        return SessionStep::Continue;
+    }
     Sys_WaitProgram(pid);
     CloseConnectionSocket(c);
     return SessionStep::Gone;

@@ -23,12 +23,15 @@
 #include "service/handlers.h"
 #include "service/proto/protocol.h"
 #include "service/proto/sock_io.h"
+#include "service/wire.h"
 #include "support/sys_proc.h"
 
 namespace {
 
 constexpr size_t kMaxListeners = 5;
-constexpr int kBacklog = 5;
+// As many waiting connections as the system allows (the kernel cuts the
+// number to net.core.somaxconn), so that a burst never waits for SYN retries.
+constexpr int kBacklog = INT_MAX;
 // Pause of the accept loop while the process has no descriptor to spare.
 constexpr int kBackoffMs = 100;
 
@@ -62,6 +65,7 @@ void connection_thread(void* arg) {
     {
         std::lock_guard<std::mutex> hold(sessions.lock);
         sessions.open.erase(c);
+        if (c->closing) --sessions.closing;
         if (sessions.open.empty()) sessions.idle.notify_all();
     }
     delete c;
@@ -77,6 +81,7 @@ bool PrepareContext(const std::string& base, ServiceContext* context) {
     context->base_real = realpath(context->base.c_str(), real) ? real : context->base;
     context->spool = context->base + "/spool";
     context->printd = context->base + "/qz-printd";
+    context->spool_files.SetTotal(LimitsOfThisProcess().spool_files);
     context->base_fd = open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (context->base_fd < 0) return false;
     // Modes filtered by the umask, and never writable by everyone.
@@ -87,12 +92,16 @@ bool PrepareContext(const std::string& base, ServiceContext* context) {
 
 void ServeSession(Connection* c) {
     uint32_t marker = 0;
-    if (sock_recv_all(c->sock, &marker, 4) != 4) return;
+    if (!RecvBytes(c, &marker, 4)) return;
     c->marker = marker;
     const uint8_t ack = CORVEND_ACK;
     sock_send_all(c->sock, &ack, 1);
     for (;;) {
-        const int opcode = read_request_header(c->sock);
+        int opcode;
+        {
+            WaitingOnPeer waiting(c);
+            opcode = read_request_header(c->sock);
+        }
         if (opcode <= OP_END) break;
         if (HandleRequest(c, opcode) != SessionStep::Continue) break;
     }
@@ -102,6 +111,12 @@ void CloseConnectionSocket(Connection* c) {
     std::lock_guard<std::mutex> hold(c->context->sessions.lock);
     if (c->sock >= 0) close(c->sock);
     c->sock = -1;
+}
+
+void SetPeerTimeouts(int sock, int seconds) {
+    const timeval limit{seconds, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 }
 
 std::vector<std::string> HostAddresses() {
@@ -141,6 +156,8 @@ CorvendServer::~CorvendServer() {
 
 bool CorvendServer::Open() {
     context_.clock = options_.clock;
+    context_.timeout_seconds = std::max(options_.timeout_seconds, 1);
+    session_limit_ = options_.max_sessions ? options_.max_sessions : LimitsOfThisProcess().sessions;
     if (!PrepareContext(options_.base, &context_)) return false;
 
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -185,6 +202,7 @@ void CorvendServer::Accept(int listener) {
         // Replies go out in pieces (a head, then the data): send each at once.
         const int on = 1;
         setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        SetPeerTimeouts(sock, context_.timeout_seconds);
         StartConnection(sock);
         return;
     }
@@ -201,9 +219,17 @@ void CorvendServer::StartConnection(int sock) {
         close(sock);
         return;
     }
+    // It waits for its peer's marker from now on.
+    c->waiting_since = SteadyMillis();
+    bool admitted;
     {
         std::lock_guard<std::mutex> hold(context_.sessions.lock);
-        context_.sessions.open.insert(c);
+        admitted = Admit(c);
+    }
+    if (!admitted) {
+        close(sock);
+        delete c;
+        return;
     }
     if (Sys_StartThread(connection_thread, c) < 0) {
         std::lock_guard<std::mutex> hold(context_.sessions.lock);
@@ -211,6 +237,35 @@ void CorvendServer::StartConnection(int sock) {
         close(sock);
         delete c;
     }
+}
+
+bool CorvendServer::Admit(Connection* c) {
+    SessionTracker& sessions = context_.sessions;
+    if (sessions.open.size() - sessions.closing >= session_limit_) {
+        // A peer that keeps the service waiting gives way to a new one: the
+        // session that has waited longest for its peer ends.
+        Connection* longest = nullptr;
+        int64_t since = INT64_MAX;
+        for (Connection* open : sessions.open) {
+            const int64_t t = open->waiting_since;
+            if (!open->closing && t != 0 && t < since && open->sock >= 0) {
+                longest = open;
+                since = t;
+            }
+        }
+        if (longest) {
+            shutdown(longest->sock, SHUT_RDWR);
+            longest->closing = true;
+            ++sessions.closing;
+        }
+    }
+    // Sessions that were told to end hold their descriptors a moment longer:
+    // a quarter more than the limit at most.
+    if (sessions.open.size() - sessions.closing >= session_limit_ ||
+        sessions.open.size() >= session_limit_ + session_limit_ / 4 + 1)
+        return false;
+    sessions.open.insert(c);
+    return true;
 }
 
 void CorvendServer::Stop() {

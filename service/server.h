@@ -14,6 +14,8 @@ struct ServerOptions {
     int port = 51470;                    // 0 takes any free port
     std::vector<std::string> addresses;  // IPv4 addresses; empty: the host's own
     uint32_t (*clock)() = nullptr;       // seconds for job names; nullptr: the system clock
+    int timeout_seconds = 60;            // how long a session waits on its peer (1 or more)
+    size_t max_sessions = 0;             // 0: as many as the descriptor limit allows
 };
 
 // The host's own IPv4 interface addresses, loopback first, without repeats.
@@ -23,8 +25,9 @@ std::vector<std::string> HostAddresses();
 // arrive, -6 when they do not begin with "KEX".
 int read_request_header(int sock);
 
-// Fills the shared paths for the print system's directory `base`, opens it
-// and creates its spool and gamut directories. False when it cannot be opened.
+// Fills the shared paths for the print system's directory `base` and the
+// spool replies' share of descriptors, opens the directory and creates its
+// spool and gamut directories. False when it cannot be opened.
 bool PrepareContext(const std::string& base, ServiceContext* context);
 
 // One session on an accepted connection: the byte-order marker, the ack byte,
@@ -57,8 +60,12 @@ public:
 private:
     void Accept(int listener);
     void StartConnection(int sock);
+    // Takes a new session in, ending the longest waiting one when the server is
+    // full; false when there is no room. Under the tracker's lock.
+    bool Admit(Connection* c);
 
     ServerOptions options_;
+    size_t session_limit_ = 1;
     ServiceContext context_;
     std::vector<int> listeners_;
     int wake_fd_ = -1;

@@ -19,8 +19,14 @@ inline void PutU32(const Connection* c, unsigned char* at, uint32_t value) {
     memcpy(at, &value, 4);
 }
 
+// Receives exactly n bytes from the peer (n > 0), the session marked as waiting meanwhile.
+inline bool RecvBytes(Connection* c, void* buffer, size_t n) {
+    WaitingOnPeer waiting(c);
+    return sock_recv_all(c->sock, buffer, static_cast<int>(n)) == static_cast<int>(n);
+}
+
 inline bool RecvU32(Connection* c, uint32_t* value) {
-    if (sock_recv_all(c->sock, value, 4) != 4) return false;
+    if (!RecvBytes(c, value, 4)) return false;
     *value = PeerOrder(c, *value);
     return true;
 }
@@ -35,5 +41,5 @@ inline bool SendBytes(Connection* c, const void* data, size_t n) {
 }
 
 inline bool RecvField(Connection* c, char* field, size_t width) {
-    return sock_recv_all(c->sock, field, static_cast<int>(width)) == static_cast<int>(width);
+    return RecvBytes(c, field, width);
 }

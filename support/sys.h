@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // One entry of a listing. The service sends these to its clients as they lie in
 // memory, so the layout is fixed at 48 bytes.
@@ -31,6 +33,16 @@ constexpr int32_t SYS_SORT_ALL = 0x10;
 Sys_DirEntry* Sys_ListDir(const char* dir, const char* patterns, int* count, int32_t flags,
                           int32_t sort);
 void Sys_FreeDirList(Sys_DirEntry* list);
+
+// One entry of a listing with the whole name of its file, which the entry
+// keeps only up to 39 characters.
+struct Sys_ListedEntry {
+    Sys_DirEntry entry;
+    std::string name;
+};
+// The listing of Sys_ListDir, for callers that must reach each listed file again.
+std::vector<Sys_ListedEntry> Sys_ListDirNamed(const char* dir, const char* patterns, int32_t flags,
+                                              int32_t sort);
 // The ordering of a listing under the given sort flags (<0, 0, >0).
 int Sys_CompareDirEntries(const Sys_DirEntry* a, const Sys_DirEntry* b, int32_t sort);
 

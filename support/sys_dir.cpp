@@ -75,16 +75,15 @@ int Sys_CompareDirEntries(const Sys_DirEntry* a, const Sys_DirEntry* b, int32_t 
     return (sort & SYS_SORT_DESCENDING) ? -r : r;
 }
 
-Sys_DirEntry* Sys_ListDir(const char* dir, const char* patterns, int* count, int32_t flags,
-                          int32_t sort) {
-    *count = 0;
+std::vector<Sys_ListedEntry> Sys_ListDirNamed(const char* dir, const char* patterns, int32_t flags,
+                                              int32_t sort) {
     std::string prefix = dir && *dir ? dir : ".";
     if (prefix == "/") prefix.clear();  // paths then begin with a single '/'
 
-    std::vector<Sys_DirEntry> entries;
+    std::vector<Sys_ListedEntry> entries;
     uint64_t totalBytes = 0;
-    auto less = [sort](const Sys_DirEntry& a, const Sys_DirEntry& b) {
-        return Sys_CompareDirEntries(&a, &b, sort) < 0;
+    auto less = [sort](const Sys_ListedEntry& a, const Sys_ListedEntry& b) {
+        return Sys_CompareDirEntries(&a.entry, &b.entry, sort) < 0;
     };
 
     for (const std::string& pattern : SplitPatterns(patterns)) {
@@ -106,11 +105,12 @@ Sys_DirEntry* Sys_ListDir(const char* dir, const char* patterns, int* count, int
             const bool isDir = S_ISDIR(st.st_mode);
             if (!isDir) totalBytes += static_cast<uint64_t>(st.st_size);
             if (Skip(name, isDir, flags)) continue;
-            Sys_DirEntry entry{};
+            Sys_ListedEntry listed{{}, name};
+            Sys_DirEntry& entry = listed.entry;
             std::memcpy(entry.name, name, strnlen(name, sizeof entry.name - 1));
             entry.size = isDir ? 0 : Clamp32(st.st_size);
             entry.mtime = Clamp32(st.st_mtime);
-            entries.push_back(entry);
+            entries.push_back(std::move(listed));
         }
         closedir(d);
         if (sort && !(sort & SYS_SORT_ALL))
@@ -119,24 +119,30 @@ Sys_DirEntry* Sys_ListDir(const char* dir, const char* patterns, int* count, int
     if (sort & SYS_SORT_ALL) std::sort(entries.begin(), entries.end(), less);
 
     if (flags & SYS_LIST_DIRS) {
-        std::vector<Sys_DirEntry> front;
+        std::vector<Sys_ListedEntry> front;
         if (flags & SYS_LIST_DOT) {
-            Sys_DirEntry dot{};
-            dot.name[0] = '.';
-            dot.size =
+            Sys_ListedEntry dot{{}, "."};
+            dot.entry.name[0] = '.';
+            dot.entry.size =
                 Clamp32(static_cast<long long>(std::min<uint64_t>(totalBytes / 1024, INT32_MAX)));
             front.push_back(dot);
         }
-        Sys_DirEntry up{};
-        up.name[0] = up.name[1] = '.';
+        Sys_ListedEntry up{{}, ".."};
+        up.entry.name[0] = up.entry.name[1] = '.';
         front.push_back(up);
         entries.insert(entries.begin(), front.begin(), front.end());
     }
-    if (entries.empty()) return nullptr;
+    return entries;
+}
 
+Sys_DirEntry* Sys_ListDir(const char* dir, const char* patterns, int* count, int32_t flags,
+                          int32_t sort) {
+    *count = 0;
+    const std::vector<Sys_ListedEntry> entries = Sys_ListDirNamed(dir, patterns, flags, sort);
+    if (entries.empty()) return nullptr;
     auto* block = static_cast<Sys_DirEntry*>(std::calloc(entries.size(), sizeof(Sys_DirEntry)));
     if (!block) return nullptr;
-    std::copy(entries.begin(), entries.end(), block);
+    for (size_t i = 0; i < entries.size(); ++i) block[i] = entries[i].entry;
     *count = static_cast<int>(entries.size());
     return block;
 }

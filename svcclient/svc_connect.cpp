@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +15,29 @@
 
 #include "service/proto/protocol.h"
 #include "service/proto/sock_io.h"
+#include "svcclient/svc_testing.h"
 #include "svcclient/svcclient.h"
 
 namespace {
 
-// The first IPv4 address of a name; false when it does not resolve.
-bool Resolve(const char* host, in_addr* address) {
+bool SystemResolver(const char* host, uint32_t* address) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return false;
-    *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    *address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     freeaddrinfo(found);
+    return true;
+}
+
+std::atomic<svc_testing::Resolver> g_resolver{SystemResolver};
+
+// The first IPv4 address of a name; false when it does not resolve.
+bool Resolve(const char* host, in_addr* address) {
+    uint32_t found = 0;
+    if (!g_resolver.load()(host, &found)) return false;
+    address->s_addr = found;
     return true;
 }
 
@@ -39,6 +50,10 @@ int ServicePort() {
 }
 
 }  // namespace
+
+void svc_testing::SetResolver(Resolver resolve) {
+    g_resolver = resolve ? resolve : SystemResolver;
+}
 
 void svc_startup() {}
 

@@ -32,9 +32,7 @@ int main(int argc, char** argv) {
     StartUp(theApp, words, ec ? std::string(".") : cwd.string());
     const BatchResult result = RunBatch(theApp, action.script);
     SetUi(nullptr);
-    if (result == BatchResult::Saved) {
+    if (result == BatchResult::Saved || result == BatchResult::SavedPartly)
         std::printf("Saved %s\n", action.output.c_str());
-        return 0;
-    }
-    return 1;
+    return BatchExitStatus(result);
 }

@@ -1,5 +1,6 @@
 #include "editor/core/batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,12 +8,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "editor/core/apply.h"
 #include "editor/core/document.h"
+#include "editor/core/map_modes.h"
 #include "editor/core/strings.h"
+#include "imagefmt/oxa.h"
 
 namespace tessaro {
 namespace {
@@ -60,6 +65,34 @@ void Complain(const std::string& text) {
     CurrentUi().MessageText(text, MsgButtons::Ok, MsgIcon::Error);
 }
 
+// Why an image could not be written, from the error number the host left.
+std::string WriteFailure(int error) {
+    switch (error) {
+        case 0:
+            return "a row could not be written";
+        case OXA_ERR_NO_FORMAT:
+            return "no plug-in writes files of that name";
+        case OXA_ERR_UNSUPPORTED:
+            return "the plug-in cannot write such an image";
+        case OXA_ERR_COLORS:
+            return "the plug-in cannot store these colours";
+        case OXA_ERR_READ:
+        case OXA_ERR_REPEAT:
+            return "the plug-in failed (error " + std::to_string(error) + ")";
+        default:
+            return std::strerror(error);
+    }
+}
+
+// A file that batch mode reads whole must be a regular file: a pipe or a
+// device would block or never end. Its reason, or "" for a regular file.
+std::string NotAFileToRead(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    return S_ISREG(st.st_mode) ? "" : "not a regular file";
+}
+
 }  // namespace
 
 void ParseBox(const std::string& value, int& width, int& height) {
@@ -89,22 +122,49 @@ bool SaveBatchImage(CTessaroApp& app) {
     const CImageBuffer& bg = app.Background();
     int w = 0, h = 0;
     BoxedSize(bg.Width(), bg.Height(), app.BoxWidth(), app.BoxHeight(), w, h);
+    // Both sides are below 2^31: their product fits in 64 bits.
+    if (int64_t{w} * h > CImageBuffer::kMaxPixelBytes / 4) {
+        Complain("No image saved: the box " + std::to_string(app.BoxWidth()) + "x" +
+                 std::to_string(app.BoxHeight()) + " makes an image of " + std::to_string(w) +
+                 " x " + std::to_string(h) + " pixels, more than can be saved");
+        return false;
+    }
+    errno = 0;
     if (!bg.Save(app.BatchOutput(), w, h)) {
+        const int error = errno;
         ShowMessage(IDS_FILE_OPEN_ERROR);
-        Complain("Cannot write " + app.BatchOutput());
+        Complain("Cannot write " + app.BatchOutput() + ": " + WriteFailure(error));
         return false;
     }
     return true;
 }
 
+int BatchExitStatus(BatchResult result) {
+    switch (result) {
+        case BatchResult::Saved:
+            return 0;
+        case BatchResult::SavedPartly:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
 BatchResult RunBatch(CTessaroApp& app, const std::string& scriptPath) {
     app.SetBatchMode(true);
     app.SetCurrentDir(WorkingDirectory());
-    std::ifstream script(scriptPath, std::ios::binary);
-    if (!script) {
-        Complain("Cannot open the batch script " + scriptPath);
+    // A directory opens as an empty stream: say what it is rather than run nothing.
+    struct stat st;
+    std::ifstream script;
+    if (stat(scriptPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        errno = EISDIR;
+    else
+        script.open(scriptPath, std::ios::binary);
+    if (!script.is_open()) {
+        Complain("Cannot open the batch script " + scriptPath + ": " + std::strerror(errno));
         return BatchResult::NoScript;
     }
+    bool everyGroupMapped = true;
     std::string line;
     while (std::getline(script, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -113,6 +173,11 @@ BatchResult RunBatch(CTessaroApp& app, const std::string& scriptPath) {
         const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
         if (key == "_MODEL") {
             const std::string path = ForwardSlashes(value);
+            const std::string notAFile = path.empty() ? "" : NotAFileToRead(path);
+            if (!notAFile.empty()) {
+                Complain("Cannot read the document " + value + ": " + notAFile);
+                return BatchResult::ModelFailed;
+            }
             if (path.empty() || CTessaroDoc(app).OpenAioFile(&path) != 1) {
                 Complain("Cannot read the document " + value);
                 return BatchResult::ModelFailed;
@@ -124,17 +189,25 @@ BatchResult RunBatch(CTessaroApp& app, const std::string& scriptPath) {
             break;
         } else if (!value.empty()) {
             const std::string pattern = app.CurrentDir() + "/" + ForwardSlashes(value);
+            bool loaded = true;
             for (int i = 0; i < app.ObjectCount(); ++i) {
                 CMapObject* o = app.Object(i);
                 if (!o || !SameGroup(o->group, key)) continue;
                 app.Patterns().Release(o->patternFile);
                 o->patternFile = app.Patterns().Load(pattern, -1) == 1 ? pattern : std::string();
+                // Only the flat colour of "COLOR" maps without a pattern.
+                if (o->patternFile.empty() && o->mode != MAP_COLOR) loaded = false;
+            }
+            if (!loaded) {
+                Complain("Group " + key + " is not mapped: the pattern " + value + " did not load");
+                everyGroupMapped = false;
             }
             app.SetBatchGroup(key);
             if (!OnApplyGroup(app, key)) return BatchResult::Stopped;
         }
     }
-    return SaveBatchImage(app) ? BatchResult::Saved : BatchResult::NotSaved;
+    if (!SaveBatchImage(app)) return BatchResult::NotSaved;
+    return everyGroupMapped ? BatchResult::Saved : BatchResult::SavedPartly;
 }
 
 MsgAnswer BatchUi::Message(int id, MsgButtons buttons, MsgIcon icon) {

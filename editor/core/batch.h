@@ -12,6 +12,8 @@ namespace tessaro {
 
 enum class BatchResult {
     Saved,        // the script ran and the image was saved
+    SavedPartly,  // the image was saved, but a named group was not mapped (its pattern did not
+                  // load)
     NotSaved,     // the script ran, but no image was saved (no box, save failed)
     NoScript,     // the script does not open
     ModelFailed,  // a "_MODEL" document could not be read
@@ -22,6 +24,10 @@ enum class BatchResult {
 // (SetBatchOutput). The batch flag is set for the rest of the process.
 BatchResult RunBatch(CTessaroApp& app, const std::string& scriptPath);
 
+// The program's exit status after a batch run: 0 saved, 3 saved without
+// every named group mapped, 1 nothing saved.
+int BatchExitStatus(BatchResult result);
+
 // The box of a "_BBOX" value: width up to the first 'x', 'X' or ',', height
 // after it, each read as a decimal number (0 when there is none).
 void ParseBox(const std::string& value, int& width, int& height);
@@ -31,7 +37,9 @@ void ParseBox(const std::string& value, int& width, int& height);
 bool BoxedSize(int w, int h, int boxWidth, int boxHeight, int& outW, int& outH);
 
 // Save image in batch mode: the background scaled into the box, written to
-// the batch output. True when written.
+// the batch output. True when written; otherwise the reason is on standard
+// error, and a box whose image would be too large to save is refused before
+// anything is allocated or opened.
 bool SaveBatchImage(CTessaroApp& app);
 
 // The UI of batch runs: messages go to standard error with the answer taken,

@@ -5,7 +5,11 @@
 //   FAKE_FAIL_ROW=k               row k (0-based) of a read or write fails
 //   FAKE_CLOSE_RESULT=n           what OXAclose returns
 //   FAKE_ERRNO=e                  errno set on every failure
+//   FAKE_PLANT_AT, FAKE_PLANT_TO  before a write's open, replace the file at
+//                                 FAKE_PLANT_AT by a link to FAKE_PLANT_TO
 // A written file holds the bytes of every row in order.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +70,12 @@ OXA_EXPORT void* OXAopen(OXA_Handle* h) {
     if (Env("FAKE_FAIL_OPEN", 0)) {
         Fail();
         return nullptr;
+    }
+    const char* at = std::getenv("FAKE_PLANT_AT");
+    const char* to = std::getenv("FAKE_PLANT_TO");
+    if (at && to && h->mode[0] == 'w') {
+        unlink(at);
+        if (symlink(to, at) != 0) return nullptr;
     }
     FILE* f = std::fopen(h->workName, h->mode);
     if (!f) return nullptr;

@@ -1,16 +1,20 @@
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
 #include "imagefmt/runword.h"
+#include "support/sys_file.h"
 #include "testing/temp_dir.h"
 
 using kex::testing::FileExists;
@@ -39,12 +43,16 @@ std::string PluginOf(OXA_Handle* h) {
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* v : {"FAKE_WIDTH", "FAKE_HEIGHT", "FAKE_FAIL_OPEN", "FAKE_FAIL_READINFO",
-                              "FAKE_FAIL_ROW", "FAKE_CLOSE_RESULT", "FAKE_ERRNO"})
+        for (const char* v :
+             {"FAKE_WIDTH", "FAKE_HEIGHT", "FAKE_FAIL_OPEN", "FAKE_FAIL_READINFO", "FAKE_FAIL_ROW",
+              "FAKE_CLOSE_RESULT", "FAKE_ERRNO", "FAKE_PLANT_AT", "FAKE_PLANT_TO"})
             unsetenv(v);
         oxa::testing::ResetFormatTable(FAKE_DIR);
     }
-    void TearDown() override { oxa::testing::SetNameSource(nullptr, nullptr); }
+    void TearDown() override {
+        oxa::testing::SetNameSource(nullptr, nullptr);
+        Sys_SetSyncFunction(nullptr);
+    }
 
     // The plug-in chosen for a file, or "error <errno>".
     static std::string Choose(const std::string& path, const char* mode) {
@@ -314,7 +322,11 @@ TEST_F(HostTest, WorkingFileIsCreatedExclusivelyNextToTheTarget) {
     ASSERT_EQ(symlink(outside.c_str(), dir.file("ABC10.oxa").c_str()), 0);
     OXA_Handle* h = OXA_Open(dir.file("t.psd").c_str(), "w");
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(std::string(h->workName), dir.file("ABC11.oxa"));
+    // The plug-in's name designates the file created under the next name.
+    struct stat named, created;
+    ASSERT_EQ(stat(h->workName, &named), 0);
+    ASSERT_EQ(lstat(dir.file("ABC11.oxa").c_str(), &created), 0);
+    EXPECT_EQ(named.st_ino, created.st_ino);
     h->info->width = 1;
     h->info->height = 1;
     ASSERT_EQ(OXA_WriteInfo(h), 0);
@@ -323,6 +335,153 @@ TEST_F(HostTest, WorkingFileIsCreatedExclusivelyNextToTheTarget) {
     ASSERT_EQ(OXA_Close(h), 0);
     EXPECT_EQ(ReadFile(outside).size(), 8u);
     EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"ABC10.oxa", "outside", "t.psd"}));
+}
+
+TEST_F(HostTest, LinkPlantedBeforeThePluginOpensIsNotFollowed) {
+    oxa::testing::SetNameSource([] { return 0xABCu; }, [] { return 0x11u; });
+    const std::string victim = dir.file("victim");
+    WriteFile(victim, "precious");
+    const std::string target = dir.file("t.psd");
+    WriteFile(target, "old");
+    // Between the host's create and the plug-in's open, the working name is
+    // made a link to another file.
+    setenv("FAKE_PLANT_AT", dir.file("ABC11.oxa").c_str(), 1);
+    setenv("FAKE_PLANT_TO", victim.c_str(), 1);
+    OXA_Handle* h = OXA_Open(target.c_str(), "w");
+    ASSERT_NE(h, nullptr);
+    h->info->width = 1;
+    h->info->height = 1;
+    ASSERT_EQ(OXA_WriteInfo(h), 0);
+    const uint8_t rgb[3] = {7, 8, 9};
+    ASSERT_EQ(OXA_WriteRgbLine(h, rgb), 0);
+    // The rows went to the file the host created; what the name leads to now
+    // never takes the target's place.
+    errno = 0;
+    EXPECT_EQ(OXA_Close(h), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadFile(victim), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"t.psd", "victim"}));
+}
+
+namespace {
+
+// What each sync of a save saw: a directory or a file, and the target's size then.
+struct SyncSeen {
+    bool directory;
+    long targetSize;
+};
+std::vector<SyncSeen> g_syncs;
+std::string g_syncTarget;
+bool g_failSync = false;
+
+int RecordingSync(int fd) {
+    struct stat st, target;
+    fstat(fd, &st);
+    g_syncs.push_back({S_ISDIR(st.st_mode),
+                       stat(g_syncTarget.c_str(), &target) == 0 ? long(target.st_size) : -1});
+    if (g_failSync) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(HostTest, SavedImageReachesTheDiskBeforeItReplacesTheTarget) {
+    g_syncTarget = dir.file("out.psd");
+    Sys_SetSyncFunction(RecordingSync);
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the sync fails" : "the sync succeeds");
+        g_syncs.clear();
+        g_failSync = failing;
+        WriteFile(g_syncTarget, "old");
+        OXA_Handle* h = OXA_Open(g_syncTarget.c_str(), "w");
+        ASSERT_NE(h, nullptr);
+        h->info->width = 2;
+        h->info->height = 1;
+        ASSERT_EQ(OXA_WriteInfo(h), 0);
+        const uint8_t rgb[6] = {1, 2, 3, 4, 5, 6};
+        ASSERT_EQ(OXA_WriteRgbLine(h, rgb), 0);
+        errno = 0;
+        const int result = OXA_Close(h);
+        if (!failing) {
+            EXPECT_EQ(result, 0);
+            // The image is synced while the old target still stands, then the
+            // directory once the new name is in it.
+            ASSERT_EQ(g_syncs.size(), 2u);
+            EXPECT_FALSE(g_syncs[0].directory);
+            EXPECT_EQ(g_syncs[0].targetSize, 3);
+            EXPECT_TRUE(g_syncs[1].directory);
+            EXPECT_EQ(g_syncs[1].targetSize, 6);
+        } else {
+            // A save that cannot be made durable is no save.
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(errno, EIO);
+            EXPECT_EQ(ReadFile(g_syncTarget), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        }
+        EXPECT_EQ(ListNames(dir.path()), std::vector<std::string>{"out.psd"});
+    }
+}
+
+namespace {
+
+struct OpenOutcome {
+    bool blocked;  // the open had to be released from outside
+    bool opened;
+    int error;
+};
+
+// Opens `path` through the host on another thread. An open that blocks on
+// the pipe `fifo` is released by opening the pipe's other end.
+OpenOutcome OpenWithoutBlocking(const std::string& path, const char* mode,
+                                const std::string& fifo) {
+    auto call = std::async(std::launch::async, [&] {
+        errno = 0;
+        OXA_Handle* h = OXA_Open(path.c_str(), mode);
+        const int error = errno;
+        if (h) OXA_Close(h);
+        return std::make_pair(h != nullptr, error);
+    });
+    bool blocked = false;
+    while (call.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        blocked = true;
+        close(open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    }
+    const auto [opened, error] = call.get();
+    return {blocked, opened, error};
+}
+
+}  // namespace
+
+TEST_F(HostTest, PipesDevicesAndDirectoriesAreRefusedBeforeAnyRead) {
+    const std::string fifo = dir.file("pipe.psd");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file("folder.psd").c_str(), 0700), 0);
+    const struct {
+        std::string path;
+        const char* mode;
+        int error;
+    } cases[] = {
+        {fifo, "r", OXA_ERR_READ},
+        {fifo, "i", OXA_ERR_READ},             // the header-only open reads nothing itself
+        {fifo, "w", EINVAL},                   // a pipe is never a target to replace
+        {"/dev/zero", "r,psd", OXA_ERR_READ},  // a device that would never end
+        {dir.file("folder.psd"), "r", OXA_ERR_READ},
+        {dir.file("folder.psd"), "w", EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.mode);
+        const OpenOutcome outcome = OpenWithoutBlocking(c.path, c.mode, fifo);
+        EXPECT_FALSE(outcome.blocked);
+        EXPECT_FALSE(outcome.opened);
+        EXPECT_EQ(outcome.error, c.error);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"folder.psd", "pipe.psd"}));
 }
 
 TEST_F(HostTest, RunWordRowsWithAndWithoutWriterle) {

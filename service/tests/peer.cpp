@@ -50,12 +50,14 @@ void WriteScript(const std::string& path, const std::string& body) {
     chmod(path.c_str(), 0755);
 }
 
-LoopbackServer::LoopbackServer(uint32_t (*clock)()) {
+LoopbackServer::LoopbackServer(uint32_t (*clock)(), int timeout_seconds, size_t max_sessions) {
     ServerOptions options;
     options.base = dir_.path();
     options.port = 0;
     options.addresses = {"127.0.0.1"};
     options.clock = clock;
+    options.timeout_seconds = timeout_seconds;
+    options.max_sessions = max_sessions;
     server_ = std::make_unique<CorvendServer>(options);
     if (!server_->Open()) throw std::runtime_error("server does not listen");
     port_ = server_->Port();
@@ -68,15 +70,38 @@ LoopbackServer::~LoopbackServer() {
     server_.reset();
 }
 
-RawPeer::RawPeer(int port) {
-    sock_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+sockaddr_in Loopback(int port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return sa;
+}
+
+}  // namespace
+
+int StartConnect(int port) {
+    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (sock < 0) return -1;
+    const sockaddr_in sa = Loopback(port);
+    if (connect(sock, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0 &&
+        errno != EINPROGRESS) {
+        close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+RawPeer::RawPeer(int port) {
+    sock_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in sa = Loopback(port);
+    // Receives, sends and the connect itself give up after a few seconds.
     timeval limit{5, 0};
     setsockopt(sock_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (connect(sock_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) Close();
+    setsockopt(sock_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (connect(sock_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) Close();
 }
 
 RawPeer::~RawPeer() {

@@ -29,7 +29,8 @@ void WriteScript(const std::string& path, const std::string& body);
 // The server in this process, on 127.0.0.1 and a free port.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(uint32_t (*clock)() = nullptr);
+    explicit LoopbackServer(uint32_t (*clock)() = nullptr, int timeout_seconds = 60,
+                            size_t max_sessions = 0);
     ~LoopbackServer();
     const std::string& base() const { return dir_.path(); }
     std::string path(const std::string& name) const { return dir_.file(name); }
@@ -43,7 +44,11 @@ private:
     int port_ = -1;
 };
 
-// One connection; every receive gives up after a few seconds.
+// Starts a connection to the port on loopback without waiting for it: the
+// socket (non-blocking), or -1.
+int StartConnect(int port);
+
+// One connection; its connect, sends and receives give up after a few seconds.
 class RawPeer {
 public:
     explicit RawPeer(int port);

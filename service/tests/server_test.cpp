@@ -15,6 +15,7 @@
 #include "service/handlers.h"
 #include "service/proto/protocol.h"
 #include "service/tests/peer.h"
+#include "support/sys_file.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ TEST(SubmitJob, NameWithSlashIsRefusedAfterItsData) {
     LoopbackServer server;
     RawPeer peer(server.port());
     ASSERT_TRUE(peer.Open(false));
-    for (const char* name : {"../escape", "a/b", "..", ".", "", "c:d", "a\\b"}) {
+    // A name that begins with '.' would make a job that no listing shows.
+    for (const char* name : {"../escape", "a/b", "..", ".", "", "c:d", "a\\b", ".hid"}) {
         ASSERT_TRUE(peer.Send(Header(OP_SUBMIT_JOB) + Field(name, 16) + U32(4, false) + "data"));
         EXPECT_EQ(peer.Recv(1), std::string(1, '\0')) << name;
     }
@@ -106,6 +108,49 @@ TEST(SubmitJob, NameWithSlashIsRefusedAfterItsData) {
     EXPECT_EQ(peer.Recv(1), std::string(1, '\0'));
     EXPECT_TRUE(ListNames(server.path("spool")).empty());
     EXPECT_FALSE(FileExists(server.path("escape.spl")));
+    // Nor can such a name reach a hidden file in the spool.
+    WriteFileAt(server.path("spool/.hid.spl"), "hidden");
+    ASSERT_TRUE(peer.Send(Header(OP_DELETE_JOB) + Field(".hid", 16)));
+    EXPECT_EQ(peer.Recv(1), std::string(1, '\0'));
+    EXPECT_TRUE(FileExists(server.path("spool/.hid.spl")));
+}
+
+namespace {
+
+// What each sync of a submission saw: a directory or a file, and whether the
+// job's file was there.
+struct SyncSeen {
+    bool directory;
+    bool job_there;
+};
+std::vector<SyncSeen> g_syncs;
+std::string g_job_path;
+
+int RecordingSync(int fd) {
+    struct stat st;
+    fstat(fd, &st);
+    g_syncs.push_back({S_ISDIR(st.st_mode), FileExists(g_job_path)});
+    return 0;
+}
+
+}  // namespace
+
+TEST(SubmitJob, JobReachesTheDiskBeforeItIsAnswered) {
+    LoopbackServer server;
+    g_syncs.clear();
+    g_job_path = server.path("spool/synced.spl");
+    Sys_SetSyncFunction(RecordingSync);
+    RawPeer peer(server.port());
+    ASSERT_TRUE(peer.Open(false));
+    ASSERT_TRUE(peer.Send(Header(OP_SUBMIT_JOB) + Field("synced", 16) + U32(3, false) + "abc"));
+    EXPECT_EQ(peer.Recv(1), "\x01");
+    Sys_SetSyncFunction(nullptr);
+    // The data before the job takes its name, the name before the answer.
+    ASSERT_EQ(g_syncs.size(), 2u);
+    EXPECT_FALSE(g_syncs[0].directory);
+    EXPECT_FALSE(g_syncs[0].job_there);
+    EXPECT_TRUE(g_syncs[1].directory);
+    EXPECT_TRUE(g_syncs[1].job_there);
 }
 
 TEST(SubmitJob, HugeLengthIsRefusedAndTheServerGoesOn) {
@@ -238,6 +283,29 @@ TEST(SpoolContents, First256FilesInNameOrder) {
     ASSERT_TRUE(peer.Open(false));
     ASSERT_TRUE(peer.Send(Header(OP_SPOOL_CONTENTS)));
     EXPECT_EQ(peer.Recv(4 + 256), U32(256, false) + expected);
+}
+
+// Entries hold the first 39 characters of a name: the files are still found
+// by their whole names.
+TEST(Listings, LongNamesAreListedCut) {
+    LoopbackServer server;
+    const std::string long_job(45, 'L');
+    WriteFileAt(server.path("spool/" + long_job + ".spl"), "long job");
+    WriteFileAt(server.path("spool/short.spl"), "+short");
+    std::filesystem::create_directories(server.path("gamut/dev"));
+    const std::string long_cfg(45, 'g');
+    WriteFileAt(server.path("gamut/dev/" + long_cfg + ".cfg"), "12345", 100);
+    WriteFileAt(server.path("gamut/dev/" + long_cfg + ".gamut"), "gamut", 200);
+    WriteFileAt(server.path("gamut/dev/near.cfg"), "1", 300);
+    RawPeer peer(server.port());
+    ASSERT_TRUE(peer.Open(false));
+    ASSERT_TRUE(peer.Send(Header(OP_SPOOL_CONTENTS)));
+    EXPECT_EQ(peer.Recv(4 + 14), U32(14, false) + "long job+short");
+    ASSERT_TRUE(peer.Send(Header(OP_GAMUT_LIST) + Field("dev", 80)));
+    // The cut name keeps no dot to cut at; no gamut file bears the cut name.
+    EXPECT_EQ(peer.Recv(4 + 96), U32(2, false) + Field(long_cfg.substr(0, 39), 40) + U32(5, false) +
+                                     U32(0, false) + Field(std::string("near\0cfg", 8), 40) +
+                                     U32(1, false) + U32(0, false));
 }
 
 TEST(SpoolContents, EmptyOrMissingSpoolGivesZero) {

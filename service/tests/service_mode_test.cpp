@@ -7,11 +7,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -192,7 +194,7 @@ TEST_F(Program, OutOfDescriptorsBacksOffAndRecovers) {
     Start({}, "ulimit -n 24");
     ASSERT_TRUE(Serves());
     // More connections than descriptors (the server holds about six of its
-    // own); the rest wait in the backlog, which is not overrun.
+    // own): the accept loop neither spins nor stops.
     std::vector<std::unique_ptr<RawPeer>> crowd;
     for (int i = 0; i < 22; ++i) {
         crowd.push_back(std::make_unique<RawPeer>(port_));
@@ -205,6 +207,41 @@ TEST_F(Program, OutOfDescriptorsBacksOffAndRecovers) {
     EXPECT_LT(CpuSeconds(pid_) - before, 0.5);
     crowd.clear();
     EXPECT_TRUE(Serves());
+}
+
+TEST_F(Program, ClientIsAnsweredWhileAThousandSilentPeersAreConnected) {
+    // This process holds the peers' ends: it needs the descriptors the service lacks.
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_cur < 1200) {
+        own.rlim_cur = std::min<rlim_t>(own.rlim_max, 1200);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &own), 0);
+    }
+    if (own.rlim_cur < 1200) GTEST_SKIP() << "too few descriptors for the peers";
+    Start({}, "ulimit -n 64");
+    ASSERT_TRUE(Serves());
+    // Each peer connects and says nothing after its byte-order marker.
+    std::vector<pollfd> silent;
+    for (int i = 0; i < 1000; ++i) {
+        const int sock = StartConnect(port_);
+        ASSERT_GE(sock, 0);
+        silent.push_back({sock, POLLOUT, 0});
+    }
+    for (int round = 0; round < 30; ++round)
+        if (poll(silent.data(), silent.size(), 100) == static_cast<int>(silent.size())) break;
+    const std::string marker = U32(0x01020304, false);
+    for (const pollfd& p : silent) send(p.fd, marker.data(), marker.size(), MSG_NOSIGNAL);
+    // Time for the service to take in as many of them as it will.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        RawPeer client(port_);
+        answered = client.Open(false) && client.Send(Header(OP_NEW_JOB_ID)) &&
+                   client.Recv(16).size() == 16;
+    }
+    EXPECT_TRUE(answered);
+    for (const pollfd& p : silent) close(p.fd);
 }
 
 TEST_F(Program, ForegroundWithoutBaseDirectoryEnds) {

@@ -99,6 +99,17 @@ TEST(ListDir, NamesAreCutAndDirectoryDefaultsApply) {
     const std::string longName(50, 'n');
     WriteFile(d.file(longName), "x");
     EXPECT_EQ(List(d.path(), "n*", 0, 0), Names{longName.substr(0, 39)});
+    // The named listing keeps the whole name beside the cut entry, also for
+    // two names that share their first 39 characters.
+    WriteFile(d.file(longName + "2"), "yy");
+    const std::vector<Sys_ListedEntry> named =
+        Sys_ListDirNamed(d.path().c_str(), "n*", 0, SYS_SORT_SIZE);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].name, longName);
+    EXPECT_EQ(named[1].name, longName + "2");
+    EXPECT_STREQ(named[1].entry.name, longName.substr(0, 39).c_str());
+    EXPECT_EQ(named[1].entry.size, 2);
+    unlink(d.file(longName + "2").c_str());
 
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));

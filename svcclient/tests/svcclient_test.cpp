@@ -19,6 +19,7 @@
 
 #include "service/proto/protocol.h"
 #include "service/tests/peer.h"
+#include "svcclient/svc_testing.h"
 
 namespace {
 
@@ -305,6 +306,45 @@ TEST(LocalHost, Name) {
     char name[64];
     EXPECT_EQ(svc_host_name(name), 0);
     EXPECT_GT(strlen(name), 0u);
+}
+
+// What the stand-in resolver answers for the host's own name and for
+// "localhost" ("" for a name that does not resolve).
+std::string g_own_answer, g_localhost_answer;
+
+bool StandInResolver(const char* host, uint32_t* address) {
+    const std::string& answer = strcmp(host, "localhost") == 0 ? g_localhost_answer : g_own_answer;
+    in_addr a{};
+    if (answer.empty() || inet_pton(AF_INET, answer.c_str(), &a) != 1) return false;
+    *address = a.s_addr;
+    return true;
+}
+
+TEST(LocalHost, AddressFallsBackToLocalhostThenToLoopback) {
+    struct Case {
+        const char* own;
+        const char* localhost;
+        const char* address;
+    } cases[] = {
+        {"192.0.2.17", "127.0.0.1", "192.0.2.17"},
+        {"203.0.113.255", "", "203.0.113.255"},      // bytes above 127 print unsigned
+        {"255.255.255.255", "", "255.255.255.255"},  // the longest text fills the buffer
+        {"", "127.0.1.1", "127.0.1.1"},
+        {"", "", "127.0.0.1"},
+    };
+    svc_testing::SetResolver(StandInResolver);
+    for (const Case& c : cases) {
+        g_own_answer = c.own;
+        g_localhost_answer = c.localhost;
+        char buffer[16];
+        memset(buffer, 'x', sizeof buffer);
+        svc_local_address(buffer);
+        EXPECT_STREQ(buffer, c.address) << c.own << " / " << c.localhost;
+    }
+    // The same seam decides whether a host to connect to is known.
+    g_own_answer = "";
+    EXPECT_EQ(svc_connect("printers.invalid"), -1);
+    svc_testing::SetResolver(nullptr);
 }
 
 }  // namespace

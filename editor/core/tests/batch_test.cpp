@@ -3,6 +3,7 @@
 #include "editor/core/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@ namespace tessaro {
 namespace {
 
 using kex::testing::FileExists;
+using kex::testing::ListNames;
 using kex::testing::ReadFile;
 using kex::testing::WriteFile;
 
@@ -46,9 +48,10 @@ protected:
         WriteFile(dir.file("room.aio"), WriteAioText(doc));
     }
 
-    // Runs tessaro in the scratch directory without a display; the exit status.
+    // Runs tessaro in the scratch directory without a display; the exit status
+    // (124 for a run that does not end within a minute).
     int Run(const std::string& args) {
-        return kex::testing::RunCommand("cd " + dir.path() + " && env -u DISPLAY " +
+        return kex::testing::RunCommand("cd " + dir.path() + " && env -u DISPLAY timeout 60 " +
                                         kex::testing::PluginDir() + "/tessaro " + args +
                                         " >out.txt 2>err.txt");
     }
@@ -93,28 +96,58 @@ TEST_F(BatchTest, MapsTheGroupAndSavesIntoTheBoxWhateverItsSeparatorAndLineEnds)
     EXPECT_EQ(ReadFile(dir.file("plain.tga")), ReadFile(dir.file("want.tga")));
 }
 
-TEST_F(BatchTest, FailsWithALineOnStandardErrorAndWritesNothing) {
+TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
+    ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe.aio").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("patterns/pipe.tga").c_str(), 0600), 0);
     struct Case {
         const char* script;  // null: no script file
         const char* args;
+        int status;
         const char* says;
+        bool saved;  // o.tga written
     } cases[] = {
-        {"_MODEL=room.aio\nsofa=patterns/red.tga\n", "-b s.txt o.tga", "box is empty"},
-        {nullptr, "-b missing.txt o.tga", "missing.txt"},
-        {"_MODEL=nowhere.aio\n_BBOX=80x60\n", "-b s.txt o.tga", "nowhere.aio"},
-        {"_MODEL=room.aio\n_BBOX=80\n", "-b s.txt o.tga", "box is empty"},
-        {"_MODEL=room.aio\n_BBOX=80x60\n", "-b s.txt", "tessaro.jpg"},
-        {"_BBOX=80x60\n", "-b s.txt o.tga", "no background"},
-        {nullptr, "", "not built yet"},
+        {"_MODEL=room.aio\nsofa=patterns/red.tga\n", "-b s.txt o.tga", 1, "box is empty", false},
+        {nullptr, "-b missing.txt o.tga", 1, "missing.txt: No such file", false},
+        {nullptr, "-b adir o.tga", 1, "script adir: Is a directory", false},
+        {"_MODEL=nowhere.aio\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "nowhere.aio: No such file",
+         false},
+        // Documents that would block the run or never end.
+        {"_MODEL=pipe.aio\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "pipe.aio: not a regular file",
+         false},
+        {"_MODEL=/dev/zero\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "zero: not a regular file", false},
+        {"_MODEL=adir\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "adir: Is a directory", false},
+        {"_MODEL=room.aio\n_BBOX=80\n", "-b s.txt o.tga", 1, "box is empty", false},
+        {"_MODEL=room.aio\n_BBOX=80x60\n", "-b s.txt", 1,
+         "tessaro.jpg: no plug-in writes files of that name", false},
+        {"_MODEL=room.aio\n_BBOX=80x60\n", "-b s.txt no/such/o.tga", 1,
+         "no/such/o.tga: No such file or directory", false},
+        {"_BBOX=80x60\n", "-b s.txt o.tga", 1, "no background", false},
+        // Refused before anything is allocated for it.
+        {"_MODEL=room.aio\n_BBOX=2147483647x2147483647\n", "-b s.txt o.tga", 1,
+         "box 2147483647x2147483647 makes an image of", false},
+        // Saved as asked, but not the picture asked for.
+        {"_MODEL=room.aio\nsofa=patterns/none.tga\n_BBOX=80x60\n", "-b s.txt o.tga", 3,
+         "Group sofa is not mapped: the pattern patterns/none.tga did not load", true},
+        {"_MODEL=room.aio\nsofa=patterns/pipe.tga\n_BBOX=80x60\n", "-b s.txt o.tga", 3,
+         "Group sofa is not mapped", true},
+        {nullptr, "", 2, "not built yet", false},
     };
+    Script("out.txt", "");
+    Script("err.txt", "");
+    const auto kept = ListNames(dir.path());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(std::string(c.script ? c.script : "") + c.args);
         std::remove(dir.file("s.txt").c_str());
+        std::remove(dir.file("o.tga").c_str());
         if (c.script) Script("s.txt", c.script);
-        EXPECT_NE(Run(c.args), 0);
+        EXPECT_EQ(Run(c.args), c.status);
         EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
-        EXPECT_FALSE(FileExists(dir.file("o.tga")));
-        EXPECT_FALSE(FileExists(dir.file("tessaro.jpg")));
+        EXPECT_EQ(FileExists(dir.file("o.tga")), c.saved);
+        std::remove(dir.file("s.txt").c_str());
+        std::remove(dir.file("o.tga").c_str());
+        // Nothing else written or left behind.
+        EXPECT_EQ(ListNames(dir.path()), kept);
     }
 }
 

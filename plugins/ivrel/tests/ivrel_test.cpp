@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -234,7 +236,13 @@ TEST_F(IvrelTest, UnseekableStreamIsRefused) {
     });
     errno = 0;
     OXA_Handle* h = OXA_Open(path.c_str(), "i");
+    const int error = errno;
+    // The host may refuse the pipe before anyone reads it: a reader of our own
+    // lets the writer finish.
+    const int drain = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     writer.join();
+    close(drain);
+    errno = error;
     if (h) {
         uint8_t rgb[6];
         OXA_ReadRgbLine(h, 0, rgb);

@@ -1,0 +1,52 @@
+#include "support/sys_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::atomic<int (*)(int)> g_sync{fsync};
+
+int Sync(int fd) {
+    int rc;
+    do {
+        rc = g_sync.load()(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// The directory that holds `path`, opened for syncing.
+int OpenParent(int dir_fd, const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    return openat(dir_fd, parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+int Sys_DurableRename(int fd, int dir_fd, const char* from, const char* to) {
+    if (fd < 0 || !from || !to) {
+        errno = EBADF;
+        return -1;
+    }
+    if (Sync(fd) != 0) return -1;
+    if (renameat(dir_fd, from, dir_fd, to) != 0) return -1;
+    const int dir = OpenParent(dir_fd, to);
+    if (dir < 0) return -1;
+    const int rc = Sync(dir);
+    const int error = errno;
+    close(dir);
+    errno = error;
+    return rc;
+}
+
+void Sys_SetSyncFunction(int (*sync)(int fd)) {
+    g_sync = sync ? sync : fsync;
+}

@@ -50,7 +50,7 @@ bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) co
         outW = boxWidth;
         outH = boxHeight;
         // No output larger than the buffer itself may be.
-        if (outW * outH * 4 > kMaxPixelBytes) return false;
+        if (outW > kMaxPixelBytes / 4 / outH) return false;
     }
     auto rgb = image_io::TryAllocate(outW * 3);
     const auto columns = SampleColumns(outW, step, width_);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "support/sys_file.h"
+
 namespace oxa {
 namespace {
 
@@ -109,7 +111,7 @@ Status PublishAll(std::initializer_list<PendingFile*> files) {
         // A replaced side file keeps its permission bits.
         struct stat st;
         if (stat(f->final_.c_str(), &st) == 0) chmod(f->temp_.c_str(), st.st_mode & 07777);
-        if (std::rename(f->temp_.c_str(), f->final_.c_str()) != 0) return Errno();
+        if (Sys_DurableRenamePath(f->temp_.c_str(), f->final_.c_str()) != 0) return Errno();
         f->temp_.clear();
     }
     return kOk;

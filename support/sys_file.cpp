@@ -47,6 +47,20 @@ int Sys_DurableRename(int fd, int dir_fd, const char* from, const char* to) {
     return rc;
 }
 
+int Sys_DurableRenamePath(const char* from, const char* to) {
+    if (!from || !to) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    const int rc = Sys_DurableRename(fd, AT_FDCWD, from, to);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return rc;
+}
+
 void Sys_SetSyncFunction(int (*sync)(int fd)) {
     g_sync = sync ? sync : fsync;
 }

@@ -9,5 +9,8 @@
 // the file leaves `to` untouched.
 int Sys_DurableRename(int fd, int dir_fd, const char* from, const char* to);
 
+// The same for a file already written and closed: opens `from` to sync it.
+int Sys_DurableRenamePath(const char* from, const char* to);
+
 // Seam for tests: the call that syncs a descriptor (nullptr restores fsync).
 void Sys_SetSyncFunction(int (*sync)(int fd));

@@ -16,6 +16,7 @@
 #include "editor/core/settings.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
+#include "support/sys_file.h"
 
 namespace tessaro {
 namespace {
@@ -64,8 +65,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = WriteAll(fd, text);
     if (ok) {
         // mkstemp creates the file for its owner only: keep the mode of the file
         // replaced, or give a new one the usual mode.
@@ -78,9 +78,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
             umask(mask);
             mode = 0666 & ~mask;
         }
-        chmod(temp.c_str(), mode);
-        ok = rename(temp.c_str(), path.c_str()) == 0;
+        fchmod(fd, mode);
+        ok = Sys_DurableRename(fd, AT_FDCWD, temp.c_str(), path.c_str()) == 0;
     }
+    ok = close(fd) == 0 && ok;
     if (!ok) unlink(temp.c_str());
     return ok;
 }

@@ -11,6 +11,7 @@
 #include "imagefmt/oxa.h"
 #include "plugins/calvera/ctn_file.h"
 #include "support/swap.h"
+#include "support/sys_file.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ int Ctn_WriteColorLibrary(const char* path, const Ctn_ColorLibrary* lib) {
         ok = ok && fwrite(raw, 1, sizeof raw, fp) == sizeof raw;
     }
     ok = (fclose(fp) == 0) && ok;
-    if (!ok || rename(temp.c_str(), path) != 0) {
+    if (!ok || Sys_DurableRenamePath(temp.c_str(), path) != 0) {
         unlink(temp.c_str());
         return -1;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "plugins/calvera/ctn_file.h"
+#include "support/sys_file.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int Ctn_CopyFile(const char* source, const char* target, void (*progress)(int64_
     const bool copied =
         out && CopyObjects(in.get(), out.get()) && CopyRows(in.get(), out.get(), progress);
     const int closed = out ? Ctn_Close(out.release()) : -1;
-    if (copied && closed == 0 && rename(temp.c_str(), target) == 0) return 0;
+    if (copied && closed == 0 && Sys_DurableRenamePath(temp.c_str(), target) == 0) return 0;
     unlink(temp.c_str());
     return -1;
 }

@@ -3,10 +3,16 @@
 #include "editor/core/document.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "editor/core/strings.h"
 #include "editor/core/tests/doc_test_support.h"
 #include "editor/core/tests/object_fixture.h"
+#include "support/sys_file.h"
 
 namespace tessaro::test {
 namespace {
@@ -140,6 +146,43 @@ TEST_F(DocumentTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadText(path).rfind("File version: Tessaro2 - Version 3.34\nH 0\n", 0), 0u);
     for (const std::string& name : ListNames(dir.path()))
         EXPECT_EQ(name.find(".aio."), std::string::npos) << name;
+}
+
+// The new document is on the disk before it replaces the old one, and its
+// name is on the disk before "File saved!" is shown; a failed sync keeps the old.
+TEST_F(DocumentTest, SaveReachesTheDiskBeforeItReplacesTheOldFile) {
+    static std::vector<std::pair<bool, std::string>> syncs;  // (directory?, document then)
+    static std::string target;
+    static bool failing;
+    target = dir.file("room.aio");
+    Sys_SetSyncFunction([](int fd) {
+        struct stat st;
+        fstat(fd, &st);
+        syncs.emplace_back(S_ISDIR(st.st_mode), ReadText(target));
+        if (!failing) return 0;
+        errno = EIO;
+        return -1;
+    });
+    Fill();
+    app.SetDocumentName(target);
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "the sync fails" : "the sync succeeds");
+        syncs.clear();
+        failing = fail;
+        WriteFile(target, "old work\n");
+        EXPECT_EQ(doc.SaveAioFile(true), fail ? 0 : 1);
+        if (!fail) {
+            ASSERT_EQ(syncs.size(), 2u);
+            EXPECT_EQ(syncs[0], std::make_pair(false, std::string("old work\n")));
+            EXPECT_TRUE(syncs[1].first);
+            EXPECT_NE(syncs[1].second, "old work\n");
+        } else {
+            EXPECT_EQ(ReadText(target), "old work\n");
+        }
+        for (const std::string& name : ListNames(dir.path()))
+            EXPECT_EQ(name.find(".aio."), std::string::npos) << name;
+    }
+    Sys_SetSyncFunction(nullptr);
 }
 
 TEST_F(DocumentTest, SaveThatCannotWriteReportsAndKeepsTheFlag) {

@@ -39,6 +39,8 @@ void Emit(const XwEventRecord& event, bool at_once);
 XwEventRecord PointerEvent(XwWindow* record, int code, int x, int y, int screen_x, int screen_y,
                            unsigned long time);
 void InstallPlatform();
+// The geometry a new window starts with, against which changes are reported.
+void KnowGeometry(Window w, Rect r);
 // Runs the window procedure on one X event (also for the tracking loops'
 // leftovers that matter: exposures and size changes).
 void HandleXEvent(XEvent& ev);

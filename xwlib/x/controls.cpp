@@ -79,6 +79,7 @@ XwWindow* NewControl(XwWindow* parent, uint8_t kind, int id, uint32_t flags, Rec
         c->state_bits |= XW_STATE_VISIBLE;
         XMapWindow(X().dpy, c->window);
     }
+    XFlush(X().dpy);
     return c;
 }
 
@@ -301,7 +302,10 @@ void XwSetText(XwWindow* window, const void* text_or_strings) {
     ControlData* d = DataOf(window);
     if (window->kind == XW_KIND_WINDOW || window->kind == XW_KIND_TOOLBAR) {
         std::snprintf(window->name, sizeof window->name, "%s", Str(text_or_strings));
-        if (IsTopLevel(window)) XStoreName(X().dpy, window->shell, window->name);
+        if (IsTopLevel(window)) {
+            XStoreName(X().dpy, window->shell, window->name);
+            XFlush(X().dpy);
+        }
     } else if (d && window->kind == XW_KIND_CHOICE && !(window->flags & kVariant2)) {
         d->items = StringList(static_cast<const char* const*>(text_or_strings));
         if (d->items.empty()) d->items.emplace_back();

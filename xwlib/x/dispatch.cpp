@@ -79,9 +79,18 @@ void OnExpose(XwWindow* r, const XExposeEvent& e) {
     Emit(ev, true);
 }
 
-void Configured(XwWindow* r, Rect now) {
-    const bool changed =
-        now.x != r->x || now.y != r->y || now.width != r->width || now.height != r->height;
+// The geometry each X window had at its last report.
+std::unordered_map<Window, Rect>& Known() {
+    static auto* known = new std::unordered_map<Window, Rect>;
+    return *known;
+}
+
+// A window whose place or size changed reports EV_CONFIG, as the platform
+// reports every change, including those the program made itself.
+void Configured(XwWindow* r, Window w, Rect now) {
+    auto [it, fresh] = Known().try_emplace(w, now);
+    const bool changed = fresh || !(it->second == now);
+    it->second = now;
     r->x = static_cast<int16_t>(now.x);
     r->y = static_cast<int16_t>(now.y);
     r->width = static_cast<int16_t>(now.width);
@@ -105,13 +114,14 @@ void OnConfigure(XwWindow* r, const XConfigureEvent& e) {
         Rect now = ScreenRectOf(r);
         now.width = e.width;
         now.height = e.height - bar;
-        Configured(r, now);
+        Configured(r, e.window, now);
         return;
     }
     // A child window reports a new size; its place stays in its parent's terms.
-    if (IsWindowLike(r) && e.window == r->window && r->parent &&
-        (e.width != r->width || e.height != r->height))
-        Configured(r, {r->x, r->y, e.width, e.height});
+    if (!IsWindowLike(r) || e.window != r->window || !r->parent) return;
+    const auto it = Known().find(e.window);
+    if (it != Known().end() && it->second.width == e.width && it->second.height == e.height) return;
+    Configured(r, e.window, {r->x, r->y, e.width, e.height});
 }
 
 XwWindow* RecordUnderPointer(int* wx, int* wy, int* sx, int* sy) {
@@ -372,6 +382,7 @@ XwEventRecord PointerEvent(XwWindow* record, int code, int x, int y, int screen_
 }
 
 void HandleXEvent(XEvent& ev) {
+    if (ev.type == DestroyNotify) Known().erase(ev.xdestroywindow.window);
     XwWindow* r = XwFindWindow(ev.xany.window);
     if (!r) return;
     switch (ev.type) {
@@ -401,6 +412,10 @@ void HandleXEvent(XEvent& ev) {
         default:
             break;
     }
+}
+
+void KnowGeometry(Window w, Rect r) {
+    Known()[w] = r;
 }
 
 void InstallPlatform() {

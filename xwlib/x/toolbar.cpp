@@ -106,6 +106,7 @@ XwWindow* XwSetToolbar(XwWindow* window, XwToolItem* items) {
         xw::LayoutToolbar(items, [](const std::string& text) { return TextWidth(nullptr, text); });
     for (const xw::ToolPlace& p : places) MakeControl(tb, p);
     XwPop();
+    XFlush(X().dpy);
     return tb;
 }
 

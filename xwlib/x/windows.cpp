@@ -328,6 +328,8 @@ XwWindow* CreateTopLevel(uint32_t style, xw::Rect client, XwCallback callback) {
     if (first) XwOpenTablet(shell);
     XwAddChild(&tk.root, top);
     DcOf(top);
+    KnowGeometry(shell, {top->x, top->y, top->width, top->height});
+    XFlush(c.dpy);
     return top;
 }
 
@@ -362,6 +364,8 @@ XwWindow* XwCreateWindow(XwWindow* parent, int x, int y, int width, int height,
     xw::LinkRecord(child);
     XwAddChild(parent, child);
     DcOf(child);
+    KnowGeometry(child->window, r);
+    XFlush(X().dpy);
     return child;
 }
 
@@ -371,6 +375,7 @@ void XwSetLimits(XwWindow* window, int min_width, int min_height, int max_width,
     const int values[6] = {min_width, min_height, max_width, max_height, a, b};
     for (int i = 0; i < 6; ++i) window->limits[i] = static_cast<int16_t>(values[i]);
     if (IsTopLevel(window)) UpdateSizeHints(window);
+    XFlush(X().dpy);
 }
 
 namespace xw::x {
@@ -440,6 +445,7 @@ void XwMoveWindow(XwWindow* window, int x, int y, int width, int height) {
         XMoveResizeWindow(c.dpy, window->window, x, y, Extent(width), Extent(height));
     }
     XClearArea(c.dpy, window->window, 0, 0, 0, 0, True);
+    XFlush(c.dpy);
 }
 
 void XwMaximize() {
@@ -470,6 +476,7 @@ void XwMaximize() {
     UpdateSizeHints(first);
     XMoveResizeWindow(c.dpy, first->shell, area.x, area.y, Extent(area.width), Extent(area.height));
     if (bar) XResizeWindow(c.dpy, first->window, Extent(area.width), Extent(area.height - bar));
+    XFlush(c.dpy);
 }
 
 void XwShowWindow(XwWindow* window, int show) {

@@ -41,6 +41,11 @@ struct Take {
 Take TakeOne(bool wait, bool timers) {
     Take t;
     for (;;) {
+        if (g_platform && g_platform->Translated()) {
+            t.handed = g_platform->Dispatch();
+            t.what = Taken::Message;
+            return t;
+        }
         if (!Queue().empty()) {
             Posted p = Queue().front();
             Queue().pop_front();

@@ -14,6 +14,9 @@ public:
     // Whether a message waits: a translated input event or one the window
     // procedure produced.
     virtual bool Pending() = 0;
+    // Whether events the window procedure made of one message still wait:
+    // they go before anything posted since.
+    virtual bool Translated() { return false; }
     // Blocks until a message waits or `timeout_ms` passed (-1: no limit).
     virtual void Wait(int64_t timeout_ms) = 0;
     // Takes one message and runs the window procedure on it, which may fill

@@ -81,24 +81,58 @@ void Settle(int ms) {
     Pump([] { return false; }, ms);
 }
 
-bool NextUntil(intptr_t modal, int code, int ms) {
-    // A timer of our own ends the wait when nothing comes.
-    constexpr int kWatchdog = 0x7E57;
-    XwWindow* first = XwFirstWindow;
-    XwTimer(first, kWatchdog, ms);
-    bool found = false;
-    for (;;) {
-        const int got = modal == -1  ? XwNextEvent(-1)
-                        : modal == 0 ? XwNextEvent(0)
-                                     : XwNextEvent(reinterpret_cast<XwWindow*>(modal));
-        if (got == code) {
-            found = true;
-            break;
+namespace {
+
+// A record of no window: its timer wakes the loop now and then.
+XwWindow g_ticker{};
+constexpr int kTick = 20;
+
+// XwNextEvent(modal) until `stop` holds for the code it returned, or `ms` pass.
+bool Loop(intptr_t modal, int ms, const std::function<bool(int)>& stop) {
+    XwTimer(&g_ticker, 1, kTick);
+    const int64_t end = NowMs() + ms;
+    bool stopped = false;
+    while (!stopped && NowMs() < end) {
+        const int code = modal == -1  ? XwNextEvent(-1)
+                         : modal == 0 ? XwNextEvent(0)
+                                      : XwNextEvent(reinterpret_cast<XwWindow*>(modal));
+        if (code == EV_TIMER && XwEvent.window == &g_ticker) {
+            stopped = stop(0);
+            continue;
         }
-        if (got == EV_TIMER && XwEvent.value == kWatchdog) break;
+        stopped = stop(code);
     }
-    XwTimer(first, kWatchdog, 0);
-    return found;
+    XwTimer(&g_ticker, 1, 0);
+    return stopped;
+}
+
+}  // namespace
+
+bool NextUntil(intptr_t modal, int code, int ms) {
+    return Loop(modal, ms, [code](int got) { return got == code; });
+}
+
+std::vector<Seen> Collect(const std::function<bool(const std::vector<Seen>&)>& done, int ms) {
+    std::vector<Seen> seen;
+    if (done(seen)) return seen;
+    Loop(0, ms, [&](int code) {
+        if (code != 0) {
+            const XwEventRecord& e = XwEvent;
+            seen.push_back({code, e.window, e.id, e.value, e.extra, e.win_x, e.win_y, e.state});
+        }
+        return done(seen);
+    });
+    return seen;
+}
+
+const Seen* Find(const std::vector<Seen>& seen, int code, const XwWindow* window) {
+    for (const Seen& s : seen)
+        if (s.code == code && (!window || s.window == window)) return &s;
+    return nullptr;
+}
+
+bool Saw(const std::vector<Seen>& seen, int code, const XwWindow* window) {
+    return Find(seen, code, window) != nullptr;
 }
 
 void Sync() {
@@ -259,6 +293,13 @@ Window Player::WaitFor(const std::string& title, int ms) {
         Pause(20);
     }
     return 0;
+}
+
+void Player::ClickOn(const XwWindow* record, int x, int y, int button) {
+    int wx, wy, width, height;
+    Geometry(record->window, &wx, &wy, &width, &height);
+    Move(wx + x, wy + y);
+    Click(button);
 }
 
 void Player::Geometry(Window w, int* x, int* y, int* width, int* height) {

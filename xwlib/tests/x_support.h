@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/temp_dir.h"
 #include "xwlib/xwlib.h"
@@ -27,6 +28,23 @@ bool Pump(const std::function<bool()>& done, int ms = 5000);
 void Settle(int ms = 300);
 // XwNextEvent(modal) until it returns `code` (true) or `ms` pass.
 bool NextUntil(intptr_t modal, int code, int ms = 5000);
+
+// An event the loop returned, as it stood in the event record.
+struct Seen {
+    int code;
+    XwWindow* window;
+    int id;
+    intptr_t value;
+    int extra;
+    int win_x, win_y;
+    uint32_t state;
+};
+// Runs XwNextEvent(0) (callbacks called, fields selected as the loop does)
+// and keeps what it returns until `done` holds for what was seen or `ms` pass.
+std::vector<Seen> Collect(const std::function<bool(const std::vector<Seen>&)>& done, int ms = 5000);
+// Whether an event of `code` (for `window`, when given) was seen.
+bool Saw(const std::vector<Seen>& seen, int code, const XwWindow* window = nullptr);
+const Seen* Find(const std::vector<Seen>& seen, int code, const XwWindow* window = nullptr);
 
 // Waits until the server has done everything the toolkit asked of it.
 void Sync();
@@ -57,6 +75,8 @@ public:
     // Waits for a viewable window: a top-level one named `title`, or with an
     // empty title the topmost override-redirect (pop-up) window. 0 on timeout.
     Window WaitFor(const std::string& title, int ms = 5000);
+    // Clicks at x, y of a record's window.
+    void ClickOn(const XwWindow* record, int x, int y, int button = 1);
     // Screen rectangle of a window.
     void Geometry(Window w, int* x, int* y, int* width, int* height);
     void Sync();

@@ -19,13 +19,13 @@ namespace xw::x {
 
 namespace {
 
-struct Translated {
+struct Translation {
     XwEventRecord event;
     bool handed;
 };
 
-std::deque<Translated>& Translations() {
-    static auto* queue = new std::deque<Translated>;
+std::deque<Translation>& Translations() {
+    static auto* queue = new std::deque<Translation>;
     return *queue;
 }
 
@@ -255,12 +255,14 @@ void OnKeyPress(XKeyEvent& k) {
     }
     // Other keys with Alt belong to the platform's menus.
     if (k.state & Mod1Mask) return;
+    if (under) {
+        if (code) KeyTo(under, code, wx, wy, sx, sy, k.time);
+        if (n == 1 && MakesCharacter(sym, code))
+            KeyTo(under, static_cast<unsigned char>(chars[0]), wx, wy, sx, sy, k.time);
+    }
+    // The field with the keyboard focus edits its text after that.
     if (XwWindow* focus = Focus(); focus && TakesText(focus))
         ControlKey(focus, sym, chars, n, k.state);
-    if (!under) return;
-    if (code) KeyTo(under, code, wx, wy, sx, sy, k.time);
-    if (n == 1 && MakesCharacter(sym, code))
-        KeyTo(under, static_cast<unsigned char>(chars[0]), wx, wy, sx, sy, k.time);
 }
 
 void OnKeyRelease(XKeyEvent& k) {
@@ -299,6 +301,7 @@ void OnMap(XwWindow* r, const XMapEvent& m) {
 
 class XPlatform final : public Platform {
 public:
+    bool Translated() override { return !Translations().empty(); }
     bool Pending() override { return !Translations().empty() || XPending(X().dpy) > 0; }
 
     void Wait(int64_t timeout_ms) override {
@@ -325,7 +328,7 @@ public:
             XwEvent.code = 0;
             return false;
         }
-        const Translated t = Translations().front();
+        const Translation t = Translations().front();
         Translations().pop_front();
         XwEvent = t.event;
         return t.handed;

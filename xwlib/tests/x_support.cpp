@@ -163,6 +163,7 @@ bool WindowManagerRuns() {
 }
 
 std::string WindowName(unsigned long window) {
+    Sync();
     char* name = nullptr;
     std::string out;
     if (XFetchName(Own(), window, &name) && name) out = name;
@@ -171,6 +172,7 @@ std::string WindowName(unsigned long window) {
 }
 
 void ScreenOrigin(unsigned long window, int* x, int* y) {
+    Sync();
     Window child;
     XTranslateCoordinates(Own(), window, DefaultRootWindow(Own()), 0, 0, x, y, &child);
 }

@@ -56,6 +56,8 @@ std::string WindowName(unsigned long window);
 // Where a window's origin lies on the screen.
 void ScreenOrigin(unsigned long window, int* x, int* y);
 
+// (Both wait for the toolkit's requests first.)
+
 // Saves the screen as <dir>/<name>.png when KEX_XW_SHOTS names a directory.
 void Shot(const std::string& name);
 

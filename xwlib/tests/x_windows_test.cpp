@@ -56,6 +56,7 @@ TEST(Windows, RecordsNamesAndProperties) {
 
     XwWindow* second = XwCreateWindow(0, 10, 10, 100, 80, nullptr);
     EXPECT_STREQ(second->name, "");
+    xw::testing::Sync();
     Display* dpy = XOpenDisplay(nullptr);
     Window owner = 0;
     XGetTransientForHint(dpy, second->shell, &owner);

@@ -39,6 +39,8 @@ void Emit(const XwEventRecord& event, bool at_once);
 XwEventRecord PointerEvent(XwWindow* record, int code, int x, int y, int screen_x, int screen_y,
                            unsigned long time);
 void InstallPlatform();
+// Drops the translated events of a window about to go.
+void ForgetTranslations(XwWindow* window);
 // The geometry a new window starts with, against which changes are reported.
 void KnowGeometry(Window w, Rect r);
 // Runs the window procedure on one X event (also for the tracking loops'
@@ -69,6 +71,8 @@ void FreeToolbarOf(XwWindow* owner);
 // Tablet.
 void LoadTablet();
 void CloseTablet();
+// A toolkit window became active: its tablet context goes on top.
+void ActivateTablet();
 int TabletPressure();
 
 // The alert's icons, drawn at x, y of a drawable.

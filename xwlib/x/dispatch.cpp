@@ -35,6 +35,10 @@ std::unordered_map<Window, Rect>& Exposed() {
     return *areas;
 }
 
+// The pointer grab: its nesting and the cursor shown meanwhile.
+uint8_t g_grabs = 0;
+XwCursor g_grab_cursor = 0;
+
 // Modifier keys held down, so that a held key gives one event.
 uint32_t g_held = 0;
 XwWindow* g_focus = nullptr;
@@ -412,8 +416,27 @@ void HandleXEvent(XEvent& ev) {
         case MapNotify:
             OnMap(r, ev.xmap);
             break;
+        case FocusIn:
+            if (ev.xfocus.window == r->shell) ActivateTablet();
+            break;
         default:
             break;
+    }
+}
+
+void ForgetTranslations(XwWindow* window) {
+    auto& queue = Translations();
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->event.window == window) {
+            it = queue.erase(it);
+            continue;
+        }
+        if (it->event.pointer_window == window) it->event.pointer_window = nullptr;
+        ++it;
+    }
+    for (Window w : {window->window, window->shell}) {
+        Exposed().erase(w);
+        Known().erase(w);
     }
 }
 
@@ -451,6 +474,30 @@ void SetFocusRecord(XwWindow* record) {
 }
 
 }  // namespace xw::x
+
+void XwGrabPointer(XwWindow* window, XwCursor cursor) {
+    using namespace xw::x;
+    if (g_grabs < 255) ++g_grabs;
+    if (cursor) g_grab_cursor = cursor;
+    if (!window || !window->window) return;
+    // Every pointer event goes to the window, in its coordinates, as a capture does.
+    XGrabPointer(X().dpy, window->window, False,
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, g_grab_cursor ? g_grab_cursor : None, CurrentTime);
+    XFlush(X().dpy);
+}
+
+void XwUngrabPointer() {
+    using namespace xw::x;
+    if (g_grabs > 0) --g_grabs;
+    if (g_grabs == 0) g_grab_cursor = 0;
+    XUngrabPointer(X().dpy, CurrentTime);
+    XFlush(X().dpy);
+}
+
+int XwGrabCount() {
+    return xw::x::g_grabs;
+}
 
 void XwToScreen(unsigned long handle) {
     XwWindow* r = XwFindWindow(handle);

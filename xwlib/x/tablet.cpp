@@ -90,6 +90,10 @@ void CloseTablet() {
     t = Tablet{};
 }
 
+void ActivateTablet() {
+    if (g_tablet.context) g_tablet.overlap(g_tablet.context, 1);
+}
+
 int TabletPressure() {
     XwTabletPressure();
     return XwEvent.pressure;

@@ -386,6 +386,7 @@ void DestroyTree(XwWindow* window) {
         if (XwWindow* child = window->children[i]) DestroyTree(child);
     Conn& c = X();
     xw::Timers().KillAll(window);
+    ForgetTranslations(window);
     if (Focus() == window) SetFocusRecord(nullptr);
     if (window->kind == XW_KIND_TOOLBAR && window->parent && window->parent->toolbar == window)
         window->parent->toolbar = nullptr;

@@ -140,9 +140,9 @@ TEST(Windows, MovesAndSizesReachTheCallbackOnce) {
     EXPECT_EQ(child->x, w->x + (w->width - 70) / 2);
 }
 
-// Run without a window manager (KEX_X_NO_WM): the client area lies exactly
-// where asked, clamped into the screen.
-TEST(NoWm, ClientAreaLiesAtItsClampedPlace) {
+// Run without a window manager (KEX_X_NO_WM), by its own test: the client
+// area lies exactly where asked, clamped into the screen.
+TEST(NoWm, DISABLED_ClientAreaLiesAtItsClampedPlace) {
     xw::testing::StartToolkit();
     if (xw::testing::WindowManagerRuns()) GTEST_SKIP() << "needs a server without a window manager";
     struct Row {
@@ -223,9 +223,8 @@ TEST(Windows, NoPlacementFlagWritesNothing) {
     EXPECT_EQ(ReadAll(xw::testing::Scratch().file("registry")), "");
 }
 
-// Started again as a second instance (KEX_XW_SECOND), this program ends in XwInit.
-TEST(SingleInstance, SecondStart) {
-    if (!getenv("KEX_XW_SECOND")) GTEST_SKIP() << "run by SingleInstance.SecondStartShowsTheFirst";
+// Started again as a second instance, this program ends in XwInit.
+TEST(SingleInstance, DISABLED_SecondStart) {
     xw::testing::StartToolkit(XW_SINGLE_INSTANCE, "Solo");
     _exit(5);  // not reached
 }
@@ -241,8 +240,10 @@ TEST(SingleInstance, SecondStartShowsTheFirst) {
     xw::testing::Settle();
     XwShowWindow(w, 0);
     xw::testing::Settle();
-    const std::string command = "KEX_XW_SECOND=1 /proc/" + std::to_string(getpid()) +
-                                "/exe --gtest_filter=SingleInstance.SecondStart >/dev/null 2>&1";
+    const std::string command =
+        "/proc/" + std::to_string(getpid()) +
+        "/exe --gtest_also_run_disabled_tests "
+        "--gtest_filter=SingleInstance.DISABLED_SecondStart >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -306,6 +306,9 @@ void ControlPointer(XwWindow* control, XEvent& ev) {
     ControlData* d = DataOf(control);
     const XButtonEvent& b = ev.xbutton;
     XwEvent.time = static_cast<uint32_t>(b.time);
+    // Pop-ups a control opens appear at the pointer.
+    XwEvent.screen_x = b.x_root;
+    XwEvent.screen_y = b.y_root;
     if (b.button == 3) {
         // Right clicks belong to the parent, in the control's coordinates.
         XwEvent.state = PointerState(XwEvent.state, b.state, PointerAction::Press, b.button);

@@ -88,16 +88,28 @@ XwWindow* g_open_bar = nullptr;
 int g_open_item = -1;
 
 struct OpenMenu {
-    BuiltMenu* menu = nullptr;
+    // A menu built from a table is found again through it every time: the
+    // program may rebuild it while it is shown (on EV_MENUINIT, say).
+    XwMenuItem* table = nullptr;
+    BuiltMenu* own = nullptr;  // a list without a table
     Window w = 0;
     Rect r;
     int hot = -1;
     std::vector<int> tops;  // each item's top inside the frame
 
+    BuiltMenu* Menu() const { return table ? BuildMenu(table) : own; }
+    size_t Count() const {
+        const BuiltMenu* m = Menu();
+        return m ? std::min(m->items.size(), tops.size()) : 0;
+    }
+    const BuiltItem* Item(int i) const {
+        if (i < 0 || static_cast<size_t>(i) >= Count()) return nullptr;
+        return &Menu()->items[static_cast<size_t>(i)];
+    }
     int ItemAt(int x, int y) const {
         if (x < 2 || x >= r.width - 2) return -1;
-        for (size_t i = 0; i < menu->items.size(); ++i)
-            if (y >= tops[i] && y < tops[i] + ItemHeight(menu->items[i]))
+        for (size_t i = 0; i < Count(); ++i)
+            if (y >= tops[i] && y < tops[i] + ItemHeight(*Item(static_cast<int>(i))))
                 return static_cast<int>(i);
         return -1;
     }
@@ -106,9 +118,16 @@ struct OpenMenu {
     }
 };
 
+OpenMenu Opened(BuiltMenu* menu) {
+    OpenMenu m;
+    m.table = menu->table;
+    m.own = menu->table ? nullptr : menu;
+    return m;
+}
+
 Rect MeasureMenu(OpenMenu& m) {
     int width = 0, accel = 0, y = 2;
-    for (const BuiltItem& item : m.menu->items) {
+    for (const BuiltItem& item : m.Menu()->items) {
         m.tops.push_back(y);
         y += ItemHeight(item);
         if (item.colour) {
@@ -129,8 +148,8 @@ void DrawMenu(const OpenMenu& m) {
     Fill(m.w, gc, kFace, 0, 0, m.r.width, m.r.height);
     RaisedEdge(m.w, gc, 0, 0, m.r.width, m.r.height, true);
     const int inner = m.r.width - 4;
-    for (size_t i = 0; i < m.menu->items.size(); ++i) {
-        const BuiltItem& item = m.menu->items[i];
+    for (size_t i = 0; i < m.Count(); ++i) {
+        const BuiltItem& item = *m.Item(static_cast<int>(i));
         const int top = m.tops[i];
         const int h = ItemHeight(item);
         if (item.separator) {
@@ -195,16 +214,9 @@ public:
 private:
     bool Open(BuiltMenu* menu, int sx, int sy) {
         if (!menu) return false;
-        // The program hears of it first, as the platform tells it.
-        if (menu->table && owner_) {
-            XwEventRecord e = XwEvent;
-            e.window = owner_;
-            e.code = EV_MENUINIT;
-            e.value = reinterpret_cast<intptr_t>(menu->table);
-            Emit(e, true);
-        }
-        OpenMenu m;
-        m.menu = menu;
+        Init(menu->table);
+        OpenMenu m = Opened(menu);
+        if (!m.Menu()) return false;
         m.r = MeasureMenu(m);
         m.r.x = sx;
         m.r.y = sy;
@@ -221,6 +233,16 @@ private:
             DrawMenuBar(bar_);
         }
         return true;
+    }
+
+    // The program hears of a pop-up first, as the platform tells it.
+    void Init(XwMenuItem* table) {
+        if (!table || !owner_) return;
+        XwEventRecord e = XwEvent;
+        e.window = owner_;
+        e.code = EV_MENUINIT;
+        e.value = reinterpret_cast<intptr_t>(table);
+        Emit(e, true);
     }
 
     void CloseFrom(size_t level) {
@@ -250,6 +272,7 @@ private:
     // Opens another item's menu of the bar.
     void SwitchBar(int item) {
         BuiltMenu* bar = BarMenuOf(bar_);
+        if (static_cast<size_t>(item) >= bar->items.size()) return;
         const BuiltItem& b = bar->items[static_cast<size_t>(item)];
         if (!b.sub || b.greyed || item == bar_item_) return;
         CloseFrom(1);
@@ -258,18 +281,17 @@ private:
         DestroyPopup(open_[0].w);
         open_.clear();
         bar_item_ = item;
-        OpenMenu m;
-        m.menu = b.sub;
+        XwMenuItem* table = b.sub->table;
+        Init(table);
+        OpenMenu m = Opened(b.sub);
+        m.table = table;
+        if (!m.Menu()) {
+            done_ = true;
+            return;
+        }
         m.r = MeasureMenu(m);
         m.r.x = top.x + at.x;
         m.r.y = top.y;
-        if (b.sub->table && owner_) {
-            XwEventRecord e = XwEvent;
-            e.window = owner_;
-            e.code = EV_MENUINIT;
-            e.value = reinterpret_cast<intptr_t>(b.sub->table);
-            Emit(e, true);
-        }
         m.w = CreatePopup(m.r);
         open_.push_back(m);
         GrabFor(m.w);
@@ -284,22 +306,25 @@ private:
         CloseFrom(level + 1);
         m.hot = hot;
         DrawMenu(m);
-        if (hot < 0) return;
-        const BuiltItem& item = m.menu->items[static_cast<size_t>(hot)];
-        if (item.sub && !item.greyed)
-            Open(item.sub, m.r.x + m.r.width - 3, m.r.y + m.tops[static_cast<size_t>(hot)] - 2);
+        const BuiltItem* item = m.Item(hot);
+        if (!item || !item->sub || item->greyed) return;
+        const int x = m.r.x + m.r.width - 3, y = m.r.y + m.tops[static_cast<size_t>(hot)] - 2;
+        Open(item->sub, x, y);
     }
 
     void Choose(size_t level) {
         const OpenMenu& m = open_[level];
-        if (m.hot < 0) return;
-        const BuiltItem& item = m.menu->items[static_cast<size_t>(m.hot)];
-        if (!Selectable(item)) return;
-        if (item.sub) {
-            if (open_.size() == level + 1) SetHot(level, m.hot);
+        const BuiltItem* item = m.Item(m.hot);
+        if (!item || !Selectable(*item)) return;
+        if (item->sub) {
+            if (open_.size() == level + 1) {
+                const int hot = m.hot;
+                open_[level].hot = -1;
+                SetHot(level, hot);
+            }
             return;
         }
-        result_ = item.command;
+        result_ = item->command;
         done_ = true;
     }
 
@@ -320,7 +345,7 @@ private:
         const KeySym sym = XLookupKeysym(&k, 0);
         const size_t level = open_.size() - 1;
         OpenMenu& m = open_[level];
-        const int count = static_cast<int>(m.menu->items.size());
+        const int count = static_cast<int>(m.Count());
         if (sym == XK_Escape) {
             if (level == 0)
                 done_ = true;
@@ -331,13 +356,13 @@ private:
             int hot = m.hot;
             for (int n = 0; n < count; ++n) {
                 hot = ((hot < 0 ? (step > 0 ? -1 : count) : hot) + step + count) % count;
-                if (Selectable(m.menu->items[static_cast<size_t>(hot)])) break;
+                if (Selectable(*m.Item(hot))) break;
             }
             CloseFrom(level + 1);
             m.hot = hot;
             DrawMenu(m);
         } else if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_Right) {
-            if (sym != XK_Right || (m.hot >= 0 && m.menu->items[static_cast<size_t>(m.hot)].sub))
+            if (sym != XK_Right || (m.Item(m.hot) && m.Item(m.hot)->sub))
                 Choose(level);
             else if (bar_)
                 StepBar(1);

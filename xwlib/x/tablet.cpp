@@ -1,4 +1,6 @@
 // WinTab, looked up at start-up by name; without it pressure stays as it is.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +62,11 @@ struct Tablet {
     unsigned pressure_button = 255;
     PressureAxis axis;
 } g_tablet;
+
+// Values a tablet reports, kept within what the arithmetic can take.
+int Narrow(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+}
 
 template <class F>
 bool Bind(F& fn, const char* name) {
@@ -141,12 +148,13 @@ void XwTabletInfo() {
     if (t.get(t.context, &ctx) &&
         t.info(xw::x::kWtiDevices + ctx.device, xw::x::kDvcNPressure, &axis)) {
         t.axis.minimum = axis.minimum;
-        t.axis.range = axis.maximum - axis.minimum;
+        t.axis.range = xw::x::Narrow(static_cast<int64_t>(axis.maximum) - axis.minimum);
     }
     uint32_t marks[2] = {};
     if (t.info(cursor, xw::x::kCsrNpBtnMarks, marks)) {
-        t.axis.press_mark = static_cast<int>(marks[1]);
-        t.axis.mark_range = t.axis.minimum + t.axis.range - static_cast<int>(marks[1]);
+        t.axis.press_mark = xw::x::Narrow(marks[1]);
+        t.axis.mark_range = xw::x::Narrow(static_cast<int64_t>(t.axis.minimum) + t.axis.range -
+                                          static_cast<int64_t>(marks[1]));
     }
 }
 

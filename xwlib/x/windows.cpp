@@ -412,6 +412,16 @@ void DestroyTree(XwWindow* window) {
 
 void XwDestroyWindow(XwWindow* window) {
     if (!window || window == &xw::Tk().root) return;
+    // The keyboard goes back to the first window when its holder goes.
+    if (IsTopLevel(window) && XwFirstWindow && XwFirstWindow != window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(X().dpy, &focus, &revert);
+        if (focus == window->shell || focus == window->window) {
+            const Window first = XwFirstWindow->shell;
+            Tolerant([&] { XSetInputFocus(X().dpy, first, RevertToParent, CurrentTime); });
+        }
+    }
     DestroyTree(window);
     XFlush(X().dpy);
 }

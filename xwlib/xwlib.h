@@ -3,7 +3,9 @@
 // integers; menus, toolbars and forms are static tables ended by a zero entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "xwlib/xw_entry.h"
 
@@ -149,6 +151,20 @@ struct XwFormItem {
     int minimum, maximum, step, page;
 };
 
+// The first argument of XwCreateWindow and the modal window of the event
+// functions: 0 (or NULL), -1 and the style values, or a window.
+class XwWindowArg {
+public:
+    // Any integer but long, which is what NULL is here: NULL takes the pointer.
+    template <class T, class = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, long>>>
+    XwWindowArg(T value) : value_(static_cast<intptr_t>(value)) {}
+    XwWindowArg(XwWindow* window) : value_(reinterpret_cast<intptr_t>(window)) {}
+    intptr_t value() const { return value_; }
+
+private:
+    intptr_t value_;
+};
+
 // Start-up flags of XwInit.
 constexpr int XW_SINGLE_INSTANCE = 1, XW_NO_PLACEMENT = 8;
 
@@ -163,9 +179,9 @@ extern XwWindow* XwCurrentWindow;
 // Start-up, shut-down and windows.
 void XwInit(const char* name, const char* title, int flags);
 void XwExit();
-// style: 0 for the default style, -512..-1 for the style bits plus 512.
-XwWindow* XwCreateWindow(int style, int x, int y, int width, int height, XwCallback callback);
-XwWindow* XwCreateWindow(XwWindow* parent, int x, int y, int width, int height,
+// A parent window for a child; 0 for a top-level window of the default style;
+// -512..-1 for one whose style bits are the value plus 512.
+XwWindow* XwCreateWindow(XwWindowArg parent_or_style, int x, int y, int width, int height,
                          XwCallback callback);
 void XwAddChild(XwWindow* parent, XwWindow* record);
 void XwSetLimits(XwWindow* window, int min_width, int min_height, int max_width, int max_height,
@@ -184,12 +200,9 @@ void XwPop();
 // Events, event loop and timers. The modal window is 0, -1 or a window.
 XwWindow* XwFindWindow(unsigned long handle);
 void XwToScreen(unsigned long handle);
-int XwNextEvent(int modal);
-int XwNextEvent(XwWindow* modal);
-int XwPollEvent(int modal, int call);
-int XwPollEvent(XwWindow* modal, int call);
-void XwFlushEvents(int modal, int call);
-void XwFlushEvents(XwWindow* modal, int call);
+int XwNextEvent(XwWindowArg modal);
+int XwPollEvent(XwWindowArg modal, int call);
+void XwFlushEvents(XwWindowArg modal, int call);
 int XwWaitEvent();
 int XwIsDescendant(XwWindow* window, XwWindow* record);
 int XwTimer(XwWindow* window, int id, int milliseconds);

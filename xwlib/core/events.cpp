@@ -178,32 +178,14 @@ void ClearPosted() {
 
 }  // namespace xw
 
-namespace {
-
-intptr_t Modal(XwWindow* modal) {
-    return reinterpret_cast<intptr_t>(modal);
+int XwNextEvent(XwWindowArg modal) {
+    return xw::NextEvent(modal.value());
 }
-
-}  // namespace
-
-int XwNextEvent(int modal) {
-    return xw::NextEvent(modal);
+int XwPollEvent(XwWindowArg modal, int call) {
+    return xw::PollEvent(modal.value(), call);
 }
-int XwNextEvent(XwWindow* modal) {
-    return xw::NextEvent(Modal(modal));
-}
-int XwPollEvent(int modal, int call) {
-    return xw::PollEvent(modal, call);
-}
-int XwPollEvent(XwWindow* modal, int call) {
-    return xw::PollEvent(Modal(modal), call);
-}
-void XwFlushEvents(int modal, int call) {
-    while (xw::PollEvent(modal, call) != 0) {
-    }
-}
-void XwFlushEvents(XwWindow* modal, int call) {
-    while (xw::PollEvent(Modal(modal), call) != 0) {
+void XwFlushEvents(XwWindowArg modal, int call) {
+    while (xw::PollEvent(modal.value(), call) != 0) {
     }
 }
 int XwWaitEvent() {

@@ -1,6 +1,7 @@
 // Windows in a real X server: names, properties, places, close requests,
 // placement across runs and the single instance.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,11 +193,17 @@ TEST(Windows, PlacementComesBackOnTheNextRun) {
         xw::testing::Pump([&] { return w->width == 330; });
         xw::testing::Settle();
         XwExit();
-        XwNextEvent(0);  // the quit message ends the program
+        for (int i = 0; i < 100; ++i) XwNextEvent(0);  // the quit message ends the program
         _exit(3);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    pid_t done = 0;
+    for (int i = 0; i < 600 && done == 0; ++i) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0) usleep(50000);
+    }
+    if (done == 0) kill(child, SIGKILL), waitpid(child, &status, 0);
+    ASSERT_NE(done, 0) << "the first run did not end";
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const std::string saved = ReadAll(registry);

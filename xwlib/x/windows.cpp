@@ -335,19 +335,17 @@ XwWindow* CreateTopLevel(uint32_t style, xw::Rect client, XwCallback callback) {
 
 }  // namespace
 
-XwWindow* XwCreateWindow(int style, int x, int y, int width, int height, XwCallback callback) {
-    if (!g_initialised) return nullptr;
-    const uint32_t bits = style >= -512 && style < 0 ? static_cast<uint32_t>(style + 512) : 0;
-    xw::Rect client{x, y, width, height};
-    if (width == 0 || height == 0) client = {0, 0, XwScreenWidth, XwScreenHeight};
-    return CreateTopLevel(bits, client, callback);
-}
-
-XwWindow* XwCreateWindow(XwWindow* parent, int x, int y, int width, int height,
+XwWindow* XwCreateWindow(XwWindowArg parent_or_style, int x, int y, int width, int height,
                          XwCallback callback) {
-    const auto value = reinterpret_cast<intptr_t>(parent);
-    if (!parent || (value >= -512 && value < 0))
-        return XwCreateWindow(static_cast<int>(value), x, y, width, height, callback);
+    if (!g_initialised) return nullptr;
+    const intptr_t value = parent_or_style.value();
+    if (value >= -512 && value <= 0) {
+        const uint32_t bits = value < 0 ? static_cast<uint32_t>(value + 512) : 0;
+        xw::Rect client{x, y, width, height};
+        if (width == 0 || height == 0) client = {0, 0, XwScreenWidth, XwScreenHeight};
+        return CreateTopLevel(bits, client, callback);
+    }
+    auto* parent = reinterpret_cast<XwWindow*>(value);
     if (!g_initialised) return nullptr;
     XwWindow* child = xw::NewRecord();
     xw::Rect r{x, y, width, height};

@@ -129,6 +129,13 @@ TEST_F(Controls, TextFieldsTypeReturnAndTab) {
     EXPECT_EQ(Find(seen, EV_TEXTCHANGING)->window, w);
     EXPECT_EQ(Find(seen, EV_TEXTCHANGING)->id, 21);
     char buffer[120];
+    player.Key("Left");
+    player.Key("Shift_L", true, false);
+    player.Key("Left");
+    player.Key("Shift_L", false, true);
+    Collect([](const std::vector<Seen>&) { return false; }, 200);
+    xw::testing::Shot("text-field");
+    player.Key("End");
     EXPECT_STREQ(XwGetText(f1, buffer), "42x");
     EXPECT_EQ(XwGetValue(f1), 42);
     // The pointer is over f1: Return comes to it as a key and a character,

@@ -141,6 +141,24 @@ TEST(Windows, MovesAndSizesReachTheCallbackOnce) {
     EXPECT_EQ(child->x, w->x + (w->width - 70) / 2);
 }
 
+TEST(Windows, MaximizeFillsTheWorkArea) {
+    xw::testing::StartToolkit();
+    XwWindow* first = XwCreateWindow(kMenuBar | 0x10, 50, 60, 300, 200, nullptr);
+    XwShowWindow(first, 1);
+    xw::testing::Settle();
+    XwMaximize();
+    EXPECT_EQ(first->limits[0], 640);
+    EXPECT_EQ(first->limits[3], 3000);
+    EXPECT_EQ(first->limits[4], 2);
+    EXPECT_EQ(first->limits[5], 1);
+    // The whole window, menu bar included, takes the work area (here the screen).
+    EXPECT_EQ(first->width, XwScreenWidth);
+    EXPECT_EQ(first->height, XwScreenHeight - 20);
+    // The move that follows takes the place without more ado.
+    XwMoveWindow(first, 0, 20, 800, 600);
+    EXPECT_EQ(first->width, 800);
+}
+
 // Run without a window manager (KEX_X_NO_WM), by its own test: the client
 // area lies exactly where asked, clamped into the screen.
 TEST(NoWm, DISABLED_ClientAreaLiesAtItsClampedPlace) {

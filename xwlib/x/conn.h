@@ -73,7 +73,7 @@ struct Dc {
 Dc* DcOf(XwWindow* record);
 void FreeDc(XwWindow* record);
 
-// Plain helpers over a drawable.
+// Fills and lines on a drawable.
 void Fill(Drawable d, GC gc, int rgb, int x, int y, int width, int height);
 void HLine(Drawable d, GC gc, int rgb, int x, int y, int width);
 void VLine(Drawable d, GC gc, int rgb, int x, int y, int height);

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-void* XwInstance = nullptr;
-
 namespace {
 
 constexpr char kProgramName[] = "xwapp";

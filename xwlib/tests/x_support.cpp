@@ -1,0 +1,325 @@
+// Window test support.
+#include "x_support.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "xwlib/core/platform.h"
+#include "xwlib/x/conn.h"
+
+namespace xw::testing {
+
+namespace {
+
+bool g_started = false;
+
+int64_t NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void Sleep(int ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+Display* Own() {
+    static Display* dpy = XOpenDisplay(nullptr);
+    return dpy;
+}
+
+}  // namespace
+
+const kex::testing::TempDir& Scratch() {
+    static kex::testing::TempDir dir;
+    return dir;
+}
+
+void StartToolkit(int flags, const char* name) {
+    if (g_started) return;
+    g_started = true;
+    // The player's thread has a connection of its own.
+    XInitThreads();
+    const std::string conf = Scratch().file("fonts.conf");
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                        << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                        << "  <cachedir>" << Scratch().file("fontcache") << "</cachedir>\n"
+                        << "  <match target=\"pattern\"><edit name=\"family\" mode=\"assign\" "
+                           "binding=\"strong\"><string>DejaVu Sans</string></edit></match>\n"
+                        << "</fontconfig>\n";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    // A program a test starts shares the settings and the lock files of the test.
+    if (!getenv("KEX_XW_INHERIT")) {
+        setenv("KEX_REGISTRY_USER", Scratch().file("registry").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", Scratch().path().c_str(), 1);
+    }
+    XwInit(name, "Xw test", flags);
+}
+
+bool Pump(const std::function<bool()>& done, int ms) {
+    const int64_t end = NowMs() + ms;
+    for (;;) {
+        if (done()) return true;
+        if (NowMs() >= end) return false;
+        if (XwPollEvent(0, 1) == 0) {
+            XFlush(Own());
+            Sleep(5);
+        }
+    }
+}
+
+void Settle(int ms) {
+    Pump([] { return false; }, ms);
+}
+
+namespace {
+
+// A record of no window: its timer wakes the loop now and then.
+XwWindow g_ticker{};
+constexpr int kTick = 20;
+
+// XwNextEvent(modal) until `stop` holds for the code it returned, or `ms` pass.
+bool Loop(intptr_t modal, int ms, const std::function<bool(int)>& stop) {
+    XwTimer(&g_ticker, 1, kTick);
+    const int64_t end = NowMs() + ms;
+    bool stopped = false;
+    while (!stopped && NowMs() < end) {
+        const int code = modal == -1  ? XwNextEvent(-1)
+                         : modal == 0 ? XwNextEvent(0)
+                                      : XwNextEvent(reinterpret_cast<XwWindow*>(modal));
+        if (code == EV_TIMER && XwEvent.window == &g_ticker) {
+            stopped = stop(0);
+            continue;
+        }
+        stopped = stop(code);
+    }
+    XwTimer(&g_ticker, 1, 0);
+    return stopped;
+}
+
+}  // namespace
+
+bool NextUntil(intptr_t modal, int code, int ms) {
+    return Loop(modal, ms, [code](int got) { return got == code; });
+}
+
+std::vector<Seen> Collect(const std::function<bool(const std::vector<Seen>&)>& done, int ms) {
+    std::vector<Seen> seen;
+    if (done(seen)) return seen;
+    Loop(0, ms, [&](int code) {
+        if (code != 0) {
+            const XwEventRecord& e = XwEvent;
+            seen.push_back({code, e.window, e.id, e.value, e.extra, e.win_x, e.win_y, e.state});
+        }
+        return done(seen);
+    });
+    return seen;
+}
+
+const Seen* Find(const std::vector<Seen>& seen, int code, const XwWindow* window) {
+    for (const Seen& s : seen)
+        if (s.code == code && (!window || s.window == window)) return &s;
+    return nullptr;
+}
+
+bool Saw(const std::vector<Seen>& seen, int code, const XwWindow* window) {
+    return Find(seen, code, window) != nullptr;
+}
+
+void Sync() {
+    XSync(xw::x::X().dpy, False);
+}
+
+int PixelAt(unsigned long window, int x, int y) {
+    Display* dpy = Own();
+    XSync(dpy, False);
+    XImage* image = XGetImage(dpy, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return static_cast<int>(p & 0xFFFFFF);
+}
+
+bool WindowManagerRuns() {
+    Display* dpy = Own();
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                       &count, &after, &data);
+    if (data) XFree(data);
+    return count == 1;
+}
+
+std::string WindowName(unsigned long window) {
+    Sync();
+    char* name = nullptr;
+    std::string out;
+    if (XFetchName(Own(), window, &name) && name) out = name;
+    if (name) XFree(name);
+    return out;
+}
+
+void ScreenOrigin(unsigned long window, int* x, int* y) {
+    Sync();
+    Window child;
+    XTranslateCoordinates(Own(), window, DefaultRootWindow(Own()), 0, 0, x, y, &child);
+}
+
+void Shot(const std::string& name) {
+    const char* dir = getenv("KEX_XW_SHOTS");
+    if (!dir || !*dir) return;
+    XSync(Own(), False);
+    const std::string command = "import -window root '" + std::string(dir) + "/" + name + ".png'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
+}
+
+Player::Player() : dpy_(XOpenDisplay(nullptr)) {}
+
+Player::~Player() {
+    Join();
+    if (dpy_) XCloseDisplay(dpy_);
+}
+
+void Player::Sync() {
+    XSync(dpy_, False);
+}
+
+void Player::Pause(int ms) {
+    Sleep(ms);
+}
+
+void Player::Move(int x, int y) {
+    XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+    Sync();
+    Pause(30);
+}
+
+void Player::Press(int button) {
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, CurrentTime);
+    Sync();
+    Pause(30);
+}
+
+void Player::Release(int button) {
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
+    Sync();
+    Pause(30);
+}
+
+void Player::Click(int button) {
+    Press(button);
+    Release(button);
+}
+
+void Player::Key(const char* name, bool press, bool release) {
+    const KeySym sym = XStringToKeysym(name);
+    const KeyCode code = XKeysymToKeycode(dpy_, sym);
+    if (!code) return;
+    // Keys that need Shift on this keyboard get it.
+    const bool shifted = XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym;
+    const KeyCode shift = XKeysymToKeycode(dpy_, XStringToKeysym("Shift_L"));
+    if (shifted && press) XTestFakeKeyEvent(dpy_, shift, True, CurrentTime);
+    if (press) XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    if (release) XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    if (shifted && release) XTestFakeKeyEvent(dpy_, shift, False, CurrentTime);
+    Sync();
+    Pause(20);
+}
+
+void Player::Type(const std::string& text) {
+    for (char c : text) {
+        const std::string name = c == ' ' ? "space" : std::string(1, c);
+        Key(name.c_str());
+    }
+}
+
+namespace {
+
+bool Viewable(Display* dpy, Window w, XWindowAttributes* wa) {
+    return XGetWindowAttributes(dpy, w, wa) && wa->map_state == IsViewable;
+}
+
+// Searches the tree below `w` for a named client window.
+Window FindNamed(Display* dpy, Window w, const std::string& title) {
+    char* name = nullptr;
+    XWindowAttributes wa{};
+    if (XFetchName(dpy, w, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        if (match && Viewable(dpy, w, &wa)) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) found = FindNamed(dpy, children[i], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+Window Player::WaitFor(const std::string& title, int ms) {
+    const int64_t end = NowMs() + ms;
+    while (NowMs() < end) {
+        Window root = DefaultRootWindow(dpy_), parent, *children = nullptr;
+        unsigned n = 0;
+        Window found = 0;
+        if (title.empty()) {
+            XQueryTree(dpy_, root, &root, &parent, &children, &n);
+            for (unsigned i = n; i-- > 0 && !found;) {
+                XWindowAttributes wa{};
+                if (Viewable(dpy_, children[i], &wa) && wa.override_redirect) found = children[i];
+            }
+            if (children) XFree(children);
+        } else {
+            found = FindNamed(dpy_, root, title);
+        }
+        if (found) {
+            Pause(100);  // drawn and grabbed by now
+            return found;
+        }
+        Pause(20);
+    }
+    return 0;
+}
+
+void Player::ClickOn(const XwWindow* record, int x, int y, int button) {
+    int wx, wy, width, height;
+    Geometry(record->window, &wx, &wy, &width, &height);
+    Move(wx + x, wy + y);
+    Click(button);
+}
+
+void Player::Geometry(Window w, int* x, int* y, int* width, int* height) {
+    Window child;
+    XWindowAttributes wa{};
+    XGetWindowAttributes(dpy_, w, &wa);
+    XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, x, y, &child);
+    *width = wa.width;
+    *height = wa.height;
+}
+
+void Player::Start(std::function<void(Player&)> script) {
+    Join();
+    thread_ = std::thread([this, script] { script(*this); });
+}
+
+void Player::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace xw::testing

@@ -1,0 +1,8 @@
+// The four fonts XwInit loads.
+#pragma once
+
+namespace xw::x {
+
+void LoadStandardFonts();
+
+}  // namespace xw::x

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "imagefmt/oxa.h"
 
@@ -149,6 +150,23 @@ inline Status WriteExact(FILE* f, const void* data, size_t n) {
     errno = 0;
     if (n && std::fwrite(data, 1, n, f) != n) return Status::Fail(errno ? errno : EIO);
     return kOk;
+}
+
+// A block from OXA_Alloc that is freed unless handed on with release(), so a
+// failure between allocating a block and handing it to the image info needs
+// no cleanup of its own.
+struct FreeBlock {
+    void operator()(void* block) const { OXA_Free(block); }
+};
+template <typename T>
+using Block = std::unique_ptr<T[], FreeBlock>;
+
+// `count` zero-filled elements from OXA_Alloc; none when memory is short or the
+// size does not fit in 64 bits.
+template <typename T>
+Block<T> Allocate(int64_t count) {
+    if (count < 0 || count > INT64_MAX / static_cast<int64_t>(sizeof(T))) return nullptr;
+    return Block<T>(static_cast<T*>(OXA_Alloc(count * static_cast<int64_t>(sizeof(T)))));
 }
 
 // trunc(0.299001 R + 0.586601 G + 0.114401 B), the grey level every writer uses.

@@ -1,12 +1,18 @@
 #include "editor/core/mapping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
+#include <variant>
 
 #include "editor/core/admission.h"
 #include "editor/core/grid_extents.h"
 #include "editor/core/map_modes.h"
+#include "editor/core/mapping_rotation.h"
+#include "editor/core/mapping_tables.h"
 #include "editor/core/pivot.h"
 #include "editor/core/prepared_shade.h"
 #include "editor/core/quad_stretch.h"
@@ -70,7 +76,7 @@ struct Transparency {
 
 struct CoverPaint {
     Transparency tr;
-    CoverCache* cache;
+    std::unique_ptr<CoverCache> cache;
     const double* brightness;
     void operator()(uint8_t* px, uint32_t s) {
         if (!tr.Skip(s)) ApplyCover(px, cache->Get(s), brightness);
@@ -107,31 +113,6 @@ struct LightPaint {
     }
 };
 
-// How the pattern coordinates run over a block: rows of the block follow the
-// grid's vertical direction, columns its horizontal one.
-struct Orientation {
-    bool rowIsY;  // the row coordinate is y (else x)
-    double rowStep, colStep;
-    int32_t rowSize, colSize;  // pattern size along each
-};
-
-Orientation OrientationOf(int rotation, double sx, double sy, int32_t W, int32_t H) {
-    switch (rotation) {
-        case 1:
-            return {false, +sx, -sy, W, H};
-        case 2:
-            return {true, -sy, -sx, H, W};
-        case 3:
-            return {false, -sx, +sy, W, H};
-        case 4:
-            return {true, +sy, -sx, H, W};
-        case 5:
-            return {true, -sy, +sx, H, W};
-        default:
-            return {true, +sy, +sx, H, W};
-    }
-}
-
 struct SampleResult {
     double endRow, endCol;
     bool wrapped;
@@ -157,10 +138,14 @@ struct ColumnWalk {
 
 // Samples nV x nH pattern pixels from (row0, col0) into the block. Every
 // block row walks the column coordinate from col0 by the same steps, so that
-// walk is worked out once and each row only gathers along it.
-SampleResult SampleQuad(const std::vector<uint32_t>& packed, const PatternEntry& p,
-                        const Orientation& o, bool halfDrop, double row0, double col0, int32_t nV,
-                        int32_t nH, uint32_t* block, int64_t stride, ColumnWalk& walk) {
+// walk is worked out once and each row only gathers along it. Kept inside
+// each painter's sub-quad loop: called out of line, it made the cover mode a
+// tenth slower.
+[[gnu::always_inline]] inline SampleResult SampleQuad(const std::vector<uint32_t>& packed,
+                                                      const PatternEntry& p, const Orientation& o,
+                                                      bool halfDrop, double row0, double col0,
+                                                      int32_t nV, int32_t nH, uint32_t* block,
+                                                      int64_t stride, ColumnWalk& walk) {
     const int64_t W = p.width;
     const int64_t colScale = o.rowIsY ? 1 : W;
     int64_t* offset = walk.offset.data();
@@ -200,26 +185,175 @@ SampleResult SampleQuad(const std::vector<uint32_t>& packed, const PatternEntry&
     return {row, nV > 0 ? col : col0, drops && nV > 0};
 }
 
-// Start table: one (row, column) pattern coordinate per sub-quad of each cell.
-struct StartTable {
-    std::vector<size_t> cellBase;  // by cell i * bands + j
-    std::vector<double> rowCoord, colCoord;
-    size_t bands = 0;
-    std::vector<int32_t> subCols;  // by cell
-    size_t At(size_t i, size_t j, int32_t k, int32_t l) const {
-        const size_t cell = i * bands + j;
-        return cellBase[cell] + static_cast<size_t>(k) * subCols[cell] + l;
+// The image rows the grid's points span, [top, bottom] (bottom below top
+// when the grid has no points).
+std::pair<int32_t, int32_t> GridRowSpan(const Grid& grid) {
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+    for (const auto& column : grid.columns)
+        for (const GridCell& cell : column)
+            for (const MapPoint& p : cell.points) {
+                top = std::min(top, p.y);
+                bottom = std::max(bottom, p.y);
+            }
+    return {top, bottom == INT32_MIN ? top : bottom};
+}
+
+int64_t CountSubRows(const Grid& grid) {
+    int64_t n = 0;
+    for (const auto& column : grid.columns)
+        for (const GridCell& cell : column) n += std::max(cell.rows - 1, 0);
+    return n;
+}
+
+bool SameBandsInEveryColumn(const Grid& grid) {
+    for (const auto& c : grid.columns)
+        if (c.size() != grid.columns[0].size()) return false;
+    return true;
+}
+
+bool PivotsSet(const CMapObject& o) {
+    return o.imagePivotX != kPivotUnset && o.imagePivotY != kPivotUnset &&
+           o.patternPivotX != kPivotUnset && o.patternPivotY != kPivotUnset;
+}
+
+using Painter = std::variant<CoverPaint, RefColorPaint, FlatPaint, LightPaint>;
+
+// The painter of a pattern mode (COVER, REF COLOR, FLAT or LIGHT).
+Painter PainterFor(const CMapObject& o) {
+    const Transparency tr{o.transparency != 0, Pack(o.transparencyColor.data())};
+    switch (o.mode) {
+        case MAP_COVER:
+            return CoverPaint{tr, std::make_unique<CoverCache>(), CoverBrightnessTable()};
+        case MAP_REF_COLOR:
+            return RefColorPaint{tr, o.refColor.data()};
+        case MAP_FLAT:
+            return FlatPaint{tr};
+        default:
+            return LightPaint{tr};
+    }
+}
+
+// One mapping of a pattern over a grid: everything the sub-quad loop works
+// with, allocated before any pixel changes.
+struct PatternPass {
+    const Grid& grid;
+    const PatternEntry& pattern;
+    Orientation orient;
+    bool halfDrop;
+    SampleCounts counts;
+    StartTable starts;
+    std::vector<uint32_t> block, packed;
+    ColumnWalk walk;
+    AdmissionRows rows;
+    std::vector<QuadSpan> spans;
+    PixelSurface image;
+
+    // Hands a sampled sub-quad's last samples on as its right and lower
+    // neighbours' starts, so that neighbours share their border line of
+    // samples. Each direction hands on the coordinate that advanced along it;
+    // in half-drop the right neighbour also starts on this sub-quad's rows,
+    // one drop lower when its columns wrapped.
+    void HandOnStarts(const SubQuad& q, double row0, const SampleResult& s) {
+        const size_t right = starts.RightOf(q), below = starts.Below(q);
+        if (right != StartTable::kNone) {
+            starts.Col(right) = s.endCol - orient.colStep;
+            if (halfDrop) starts.Row(right) = row0 + (s.wrapped ? pattern.dropY : 0);
+        }
+        if (below != StartTable::kNone) starts.Row(below) = s.endRow - orient.rowStep;
     }
 };
 
-int MapColor(const MappingRequest& rq, const AdmissionRows& rows, const MapRect& box) {
+// Samples, hands on and stretches every sub-quad, cell column by cell column,
+// through one painter.
+template <class Paint>
+void PaintSubQuads(PatternPass& pass, Paint& paint) {
+    Ui& ui = CurrentUi();
+    const auto& columns = pass.grid.columns;
+    const size_t bands = columns.empty() ? 0 : columns[0].size();
+    const int64_t stride = pass.counts.maxAcross;
+    int64_t done = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        for (size_t j = 0; j < bands; ++j) {
+            const GridCell& cell = columns[i][j];
+            const int32_t sr = cell.rows - 1, sc = cell.pointsPerRow - 1;
+            for (int32_t k = 0; k < sr; ++k) {
+                if (++done % 4 == 0) ui.StepProgress();
+                const int32_t v = pass.counts.Down(j, k);
+                for (int32_t l = 0; l < sc; ++l) {
+                    const int32_t h = pass.counts.Across(i, l);
+                    const SubQuad quad{i, j, k, l};
+                    const size_t at = pass.starts.At(quad);
+                    const double row0 = pass.starts.Row(at), col0 = pass.starts.Col(at);
+                    const SampleResult s =
+                        SampleQuad(pass.packed, pass.pattern, pass.orient, pass.halfDrop, row0,
+                                   col0, v, h, pass.block.data(), stride, pass.walk);
+                    pass.HandOnStarts(quad, row0, s);
+                    const MapPoint corners[4] = {cell.at(k, l), cell.at(k, l + 1),
+                                                 cell.at(k + 1, l + 1), cell.at(k + 1, l)};
+                    StretchQuad(corners, v, h, pass.block.data(), stride, pass.rows, pass.image,
+                                paint, pass.spans);
+                }
+            }
+            ui.Redraw();
+        }
+    }
+}
+
+// The pattern modes: sample the pattern for each sub-quad and stretch it on.
+int MapPattern(const MappingRequest& rq, PolylineView bound, const std::vector<PolylineView>& masks,
+               double sx, double sy) {
     const CMapObject& o = *rq.object;
-    CurrentUi().SetStatusText("Mapping image with color...");
-    CurrentUi().BeginProgress(box.bottom - box.top);
+    const PatternEntry& pat = *rq.pattern;
+    const int32_t W = pat.width, H = pat.height;
+    const RotationRule& rule = RotationRuleOf(o.rotation);
+    const Orientation orient = OrientationOf(rule, sx, sy, W, H);
+    double startX = rule.startRight ? W - 1 : 0, startY = rule.startBottom ? H - 1 : 0;
+    const GridExtents ext = MeasureGrid(*o.grid);
+    if (PivotsSet(o)) PivotStart(o, ext, W, H, sx, sy, startY, startX);
+
+    SampleCounts counts(ext);
+    if (counts.maxDown * counts.maxAcross > (int64_t{1} << 30)) return kMapNoMemory;
+    const size_t blockSize = static_cast<size_t>(counts.maxDown * counts.maxAcross);
+    const size_t walkSize = static_cast<size_t>(counts.maxAcross);
+    const auto [top, bottom] = GridRowSpan(*o.grid);
+    PatternPass pass{
+        *o.grid,
+        pat,
+        orient,
+        rule.halfDrop,
+        std::move(counts),
+        StartTable(*o.grid, orient.rowIsY ? startY : startX, orient.rowIsY ? startX : startY),
+        std::vector<uint32_t>(blockSize),
+        PackPattern(pat),
+        {std::vector<int64_t>(walkSize), std::vector<uint8_t>(walkSize)},
+        AdmissionRows(bound, masks, rq.image.width, rq.image.height, top, bottom),
+        {},
+        rq.image};
+    // Spans come only from the rows of the image, so this is all they need.
+    pass.spans.reserve(static_cast<size_t>(std::max(pass.rows.Bottom() - pass.rows.Top(), 1)) *
+                       kSpansPerRow);
+    Painter painter = PainterFor(o);
+
+    Ui& ui = CurrentUi();
+    ui.SetStatusText("Mapping image with pattern...");
+    ui.BeginProgress(static_cast<int>(std::min<int64_t>(CountSubRows(*o.grid) / 4, INT32_MAX)));
+    std::visit([&](auto& paint) { PaintSubQuads(pass, paint); }, painter);
+    return kMapPainted;
+}
+
+// Mode COLOR: the object's colour over the grid's box, no pattern.
+int MapColor(const MappingRequest& rq, PolylineView bound, const std::vector<PolylineView>& masks) {
+    const CMapObject& o = *rq.object;
+    MapRect box;
+    o.GetGridRect(box, rq.image.width, rq.image.height);
+    const AdmissionRows rows(bound, masks, rq.image.width, rq.image.height, box.top, box.bottom);
+    Ui& ui = CurrentUi();
+    ui.SetStatusText("Mapping image with color...");
+    ui.BeginProgress(box.bottom - box.top);
     const PreparedCover colour = PrepareCover(o.color.data());
     const double* brightness = CoverBrightnessTable();
     for (int32_t y = box.top; y < box.bottom; ++y) {
-        CurrentUi().StepProgress();
+        ui.StepProgress();
         uint8_t* row = rq.image.pixels + y * rq.image.rowBytes;
         for (const PixelRun* r = rows.begin(y); r != rows.end(y); ++r) {
             const int32_t first = std::max(r->first, box.left);
@@ -229,6 +363,25 @@ int MapColor(const MappingRequest& rq, const AdmissionRows& rows, const MapRect&
         }
     }
     return kMapPainted;
+}
+
+// Runs one way of painting; once it has painted, the progress ends and the
+// view is redrawn. Working memory that cannot be had leaves the image alone.
+template <class Paint>
+int Painted(Paint paint) {
+    try {
+        const int result = paint();
+        if (result != kMapPainted) return result;
+    } catch (const std::bad_alloc&) {
+        return kMapNoMemory;
+    }
+    CurrentUi().EndProgress();
+    CurrentUi().Redraw();
+    return kMapPainted;
+}
+
+bool PaintsPattern(uint8_t mode) {
+    return mode == MAP_COVER || mode == MAP_REF_COLOR || mode == MAP_FLAT || mode == MAP_LIGHT;
 }
 
 }  // namespace
@@ -250,30 +403,14 @@ bool MappingScales(const MappingRequest& rq, double& sx, double& sy) {
 
 int ApplyMapping(const MappingRequest& rq) {
     const CMapObject& o = *rq.object;
-    Ui& ui = CurrentUi();
     BuildToneTables(o.lightLevel);
     std::vector<PolylineView> masks;
     if (rq.masksActive) masks = rq.maskedAreas;
     const PolylineView bound = o.polylines.empty() ? PolylineView{} : o.polylines[0].view();
 
-    if (o.mode == MAP_COLOR) {
-        MapRect box;
-        o.GetGridRect(box, rq.image.width, rq.image.height);
-        try {
-            const AdmissionRows rows(bound, masks, rq.image.width, rq.image.height, box.top,
-                                     box.bottom);
-            MapColor(rq, rows, box);
-        } catch (const std::bad_alloc&) {
-            return kMapNoMemory;
-        }
-        ui.EndProgress();
-        ui.Redraw();
-        return kMapPainted;
-    }
-    const bool paints =
-        o.mode == MAP_COVER || o.mode == MAP_REF_COLOR || o.mode == MAP_FLAT || o.mode == MAP_LIGHT;
-    if (!paints || !o.grid) {
-        ui.Redraw();
+    if (o.mode == MAP_COLOR) return Painted([&] { return MapColor(rq, bound, masks); });
+    if (!PaintsPattern(o.mode) || !o.grid) {
+        CurrentUi().Redraw();
         return kMapPainted;
     }
     double sx, sy;
@@ -281,161 +418,8 @@ int ApplyMapping(const MappingRequest& rq) {
         ShowMessage(IDS_WRONG_SCALE, MsgButtons::Ok, MsgIcon::Warning);
         return kMapRefused;
     }
-    const PatternEntry& pat = *rq.pattern;
-    const int32_t W = pat.width, H = pat.height;
-    const auto& columns = o.grid->columns;
-    const size_t nCols = columns.size();
-    const size_t bands = nCols ? columns[0].size() : 0;
-    for (const auto& c : columns)
-        if (c.size() != bands) return kMapRefused;
-
-    const int rot = o.rotation <= 5 ? o.rotation : 0;
-    double startX = 0, startY = 0;
-    switch (rot) {
-        case 1:
-        case 5:
-            startY = H - 1;
-            break;
-        case 2:
-            startX = W - 1, startY = H - 1;
-            break;
-        case 3:
-        case 4:
-            startX = W - 1;
-            break;
-        default:
-            break;
-    }
-    const Orientation orient = OrientationOf(rot, sx, sy, W, H);
-    const bool halfDrop = rot == 0;
-
-    try {
-        const GridExtents ext = MeasureGrid(*o.grid);
-        if (o.imagePivotX != kPivotUnset && o.imagePivotY != kPivotUnset &&
-            o.patternPivotX != kPivotUnset && o.patternPivotY != kPivotUnset)
-            PivotStart(o, ext, W, H, sx, sy, startY, startX);
-
-        // Samples per sub-row and sub-column, and the table of starts.
-        std::vector<std::vector<int32_t>> nV(bands), nH(nCols);
-        int64_t maxV = 1, maxH = 1;
-        for (size_t j = 0; j < bands; ++j)
-            for (double d : ext.vertical[j]) {
-                nV[j].push_back(static_cast<int32_t>(std::min(std::trunc(d + 1.0), 1e9)));
-                maxV = std::max<int64_t>(maxV, nV[j].back());
-            }
-        for (size_t i = 0; i < nCols; ++i)
-            for (double d : ext.horizontal[i]) {
-                nH[i].push_back(static_cast<int32_t>(std::min(std::trunc(d + 1.0), 1e9)));
-                maxH = std::max<int64_t>(maxH, nH[i].back());
-            }
-        if (maxV * maxH > (int64_t{1} << 30)) return kMapNoMemory;
-        StartTable table;
-        table.bands = bands;
-        size_t total = 0;
-        int64_t subRows = 0;
-        int32_t top = INT32_MAX, bottom = INT32_MIN;
-        for (size_t i = 0; i < nCols; ++i)
-            for (size_t j = 0; j < bands; ++j) {
-                const GridCell& cell = columns[i][j];
-                const int32_t sr = std::max(cell.rows - 1, 0),
-                              sc = std::max(cell.pointsPerRow - 1, 0);
-                table.cellBase.push_back(total);
-                table.subCols.push_back(sc);
-                total += static_cast<size_t>(sr) * sc;
-                subRows += sr;
-                for (const MapPoint& p : cell.points) {
-                    top = std::min(top, p.y);
-                    bottom = std::max(bottom, p.y);
-                }
-            }
-        table.rowCoord.assign(total, orient.rowIsY ? startY : startX);
-        table.colCoord.assign(total, orient.rowIsY ? startX : startY);
-        std::vector<uint32_t> block(static_cast<size_t>(maxV * maxH));
-        const std::vector<uint32_t> packed = PackPattern(pat);
-        ColumnWalk walk{std::vector<int64_t>(static_cast<size_t>(maxH)),
-                        std::vector<uint8_t>(static_cast<size_t>(maxH))};
-        const AdmissionRows rows(bound, masks, rq.image.width, rq.image.height, top,
-                                 bottom == INT32_MIN ? top : bottom);
-        // Spans come only from the rows of the image, so this is all they need.
-        std::vector<QuadSpan> spans;
-        spans.reserve(static_cast<size_t>(std::max(rows.Bottom() - rows.Top(), 1)) * kSpansPerRow);
-        std::unique_ptr<CoverCache> cache;
-        if (o.mode == MAP_COVER) cache = std::make_unique<CoverCache>();
-
-        const Transparency tr{o.transparency != 0, Pack(o.transparencyColor.data())};
-        CoverPaint cover{tr, cache.get(), CoverBrightnessTable()};
-        RefColorPaint refColor{tr, o.refColor.data()};
-        FlatPaint flat{tr};
-        LightPaint light{tr};
-
-        ui.SetStatusText("Mapping image with pattern...");
-        ui.BeginProgress(static_cast<int>(std::min<int64_t>(subRows / 4, INT32_MAX)));
-        int64_t done = 0;
-        for (size_t i = 0; i < nCols; ++i) {
-            for (size_t j = 0; j < bands; ++j) {
-                const GridCell& cell = columns[i][j];
-                const int32_t sr = cell.rows - 1, sc = cell.pointsPerRow - 1;
-                for (int32_t k = 0; k < sr; ++k) {
-                    if (++done % 4 == 0) ui.StepProgress();
-                    const int32_t v = k < static_cast<int32_t>(nV[j].size()) ? nV[j][k] : 1;
-                    for (int32_t l = 0; l < sc; ++l) {
-                        const int32_t h = l < static_cast<int32_t>(nH[i].size()) ? nH[i][l] : 1;
-                        const size_t at = table.At(i, j, k, l);
-                        const double row0 = table.rowCoord[at], col0 = table.colCoord[at];
-                        const SampleResult s = SampleQuad(packed, pat, orient, halfDrop, row0, col0,
-                                                          v, h, block.data(), maxH, walk);
-                        // The next sub-quads start on this one's last samples.
-                        size_t right = SIZE_MAX, down = SIZE_MAX;
-                        if (l + 1 < sc) {
-                            right = table.At(i, j, k, l + 1);
-                        } else if (i + 1 < nCols && k < columns[i + 1][j].rows - 1 &&
-                                   columns[i + 1][j].pointsPerRow > 1) {
-                            right = table.At(i + 1, j, k, 0);
-                        }
-                        if (k + 1 < sr) {
-                            down = table.At(i, j, k + 1, l);
-                        } else if (j + 1 < bands && columns[i][j + 1].rows > 1 &&
-                                   l < columns[i][j + 1].pointsPerRow - 1) {
-                            down = table.At(i, j + 1, 0, l);
-                        }
-                        if (right != SIZE_MAX) {
-                            table.colCoord[right] = s.endCol - orient.colStep;
-                            if (halfDrop)
-                                table.rowCoord[right] = row0 + (s.wrapped ? pat.dropY : 0);
-                        }
-                        if (down != SIZE_MAX) table.rowCoord[down] = s.endRow - orient.rowStep;
-
-                        const MapPoint q[4] = {cell.at(k, l), cell.at(k, l + 1),
-                                               cell.at(k + 1, l + 1), cell.at(k + 1, l)};
-                        switch (o.mode) {
-                            case MAP_COVER:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, cover,
-                                            spans);
-                                break;
-                            case MAP_REF_COLOR:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, refColor,
-                                            spans);
-                                break;
-                            case MAP_FLAT:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, flat,
-                                            spans);
-                                break;
-                            default:
-                                StretchQuad(q, v, h, block.data(), maxH, rows, rq.image, light,
-                                            spans);
-                                break;
-                        }
-                    }
-                }
-                ui.Redraw();
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        return kMapNoMemory;
-    }
-    ui.EndProgress();
-    ui.Redraw();
-    return kMapPainted;
+    if (!SameBandsInEveryColumn(*o.grid)) return kMapRefused;
+    return Painted([&] { return MapPattern(rq, bound, masks, sx, sy); });
 }
 
 }  // namespace tessaro

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/core/mapping_rotation.h"
 #include "editor/core/polygon.h"
 
 namespace tessaro {
@@ -115,12 +116,9 @@ void PivotStart(const CMapObject& object, const GridExtents& extents, int32_t W,
 
     // Pattern coordinates along the grid's vertical (row) and horizontal
     // (column) directions, and how each moves per image pixel.
-    const int rot = object.rotation <= 5 ? object.rotation : 0;
-    const bool rowIsY = !(rot == 1 || rot == 3);
-    static constexpr int kRowSign[6] = {+1, +1, -1, -1, +1, -1};
-    static constexpr int kColSign[6] = {+1, -1, -1, +1, -1, +1};
-    const double rowStep = kRowSign[rot] * (rowIsY ? sy : sx);
-    const double colStep = kColSign[rot] * (rowIsY ? sx : sy);
+    const Orientation o = OrientationOf(RotationRuleOf(object.rotation), sx, sy, W, H);
+    const bool rowIsY = o.rowIsY;
+    const double rowStep = o.rowStep, colStep = o.colStep;
     double row = (rowIsY ? object.patternPivotY : object.patternPivotX) - dV * rowStep;
     double col = (rowIsY ? object.patternPivotX : object.patternPivotY) - dH * colStep;
 

@@ -56,6 +56,19 @@ TEST(EntryResult, SetsErrnoOnlyOnFailure) {
     EXPECT_EQ(oxa::Status::Fail(0).error(), OXA_ERR_READ);
 }
 
+TEST(Allocate, GivesZeroFilledBlocksAndNoneForSizesBeyondSixtyFourBits) {
+    oxa::Block<OXA_PaletteEntry> palette = oxa::Allocate<OXA_PaletteEntry>(3);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette[2].red + palette[2].green + palette[2].blue, 0);
+    // Handed on, the block is the receiver's to free.
+    OXA_PaletteEntry* kept = palette.release();
+    EXPECT_EQ(palette, nullptr);
+    OXA_Free(kept);
+    EXPECT_EQ(oxa::Allocate<OXA_PaletteEntry>(-1), nullptr);
+    // Four bytes each: the byte count would not fit.
+    EXPECT_EQ(oxa::Allocate<OXA_PaletteEntry>(std::numeric_limits<int64_t>::max() / 2), nullptr);
+}
+
 TEST(Grey, TruncatesTheWeightedSum) {
     EXPECT_EQ(oxa::Grey(0, 0, 0), 0);
     EXPECT_EQ(oxa::Grey(255, 255, 255), 255);

@@ -7,7 +7,10 @@
 // field (ctn_records.cpp). Counts the file keeps in 8 bits are wider here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 enum : int {
@@ -129,21 +132,112 @@ struct Ctn_Summary {
 
 struct Ctn_File;
 
-// Objects from Ctn_GetObject, by tag:
-//   0 Ctn_Descriptor[1]  1 Ctn_Repeat[1]  2 uint8_t[P*4] (0, r, g, b)
-//   3 uint8_t[n*128]  6 uint32_t[n*2]  7 Ctn_ColorRecord[n+1]  8 uint8_t[n]
-//   9, 23 Ctn_Colorway[n]  10 uint16_t[n]  11 uint32_t[n]  20 Ctn_Summary[1]
-//   21 Ctn_InkRecord[n+1]  24 uint8_t[P*N]  25 Ctn_MapRecord[1]
-// Released with Ctn_FreeObject.
+// What an object of a tag is: an array of `type`, allocated by the library.
+template <int Tag, typename T>
+struct Ctn_Kind {
+    static constexpr int tag = Tag;
+    using type = T;
+};
+
+// The objects of Ctn_GetObject, by tag, with the length of each array (n the
+// entry's count, P the palette entries, N the ink records). The library
+// allocates and releases every object as its row here says.
+using Ctn_ObjectKinds = std::tuple<                 //
+    Ctn_Kind<CTN_TAG_DESCRIPTOR, Ctn_Descriptor>,   // [1]
+    Ctn_Kind<CTN_TAG_REPEAT, Ctn_Repeat>,           // [1]
+    Ctn_Kind<CTN_TAG_PALETTE, uint8_t>,             // [P*4]: 0, red, green, blue
+    Ctn_Kind<CTN_TAG_BLOCKS128, uint8_t>,           // [n*128]
+    Ctn_Kind<CTN_TAG_PAIRS, uint32_t>,              // [n*2]
+    Ctn_Kind<CTN_TAG_COLORS, Ctn_ColorRecord>,      // [n+1]
+    Ctn_Kind<CTN_TAG_BYTES, uint8_t>,               // [n]
+    Ctn_Kind<CTN_TAG_COLORWAYS_OLD, Ctn_Colorway>,  // [n]
+    Ctn_Kind<CTN_TAG_BLOCK_LENGTHS, uint16_t>,      // [n]
+    Ctn_Kind<CTN_TAG_ROW_OFFSETS, uint32_t>,        // [n]
+    Ctn_Kind<CTN_TAG_RESOLUTION, Ctn_Summary>,      // [1]
+    Ctn_Kind<CTN_TAG_INKS, Ctn_InkRecord>,          // [n+1]
+    Ctn_Kind<CTN_TAG_COLORWAYS, Ctn_Colorway>,      // [n]
+    Ctn_Kind<CTN_TAG_INK_MAPS, uint8_t>,            // [P*N], N from the inks got before
+    Ctn_Kind<CTN_TAG_MAP_RECORD, Ctn_MapRecord>>;   // [1]
+
+namespace ctn_detail {
+template <int Tag, typename... Kinds>
+constexpr size_t KindIndex(const std::tuple<Kinds...>*) {
+    constexpr int tags[] = {Kinds::tag...};
+    for (size_t i = 0; i < sizeof...(Kinds); ++i)
+        if (tags[i] == Tag) return i;
+    return sizeof...(Kinds);  // no such object: naming its type does not compile
+}
+}  // namespace ctn_detail
+
+// The element type of a tag's object.
+template <int Tag>
+using Ctn_ObjectType =
+    typename std::tuple_element_t<ctn_detail::KindIndex<Tag>(
+                                      static_cast<const Ctn_ObjectKinds*>(nullptr)),
+                                  Ctn_ObjectKinds>::type;
+
+// Calls f(kind) with the list's row of `tag`; false when the tag has none.
+template <typename F>
+bool Ctn_ForKind(int tag, F&& f) {
+    return std::apply(
+        [&](auto... kinds) { return ((kinds.tag == tag && (f(kinds), true)) || ...); },
+        Ctn_ObjectKinds{});
+}
 
 Ctn_File* Ctn_Open(const char* path, const char* mode);
 int Ctn_Close(Ctn_File* file);
 
+// The object of a tag (0 when the tag is absent and nothing derives it, -1 on a
+// failure), released with Ctn_FreeObject. Getting the inks (tag 21) tells the
+// file the number of inks that the ink maps (tag 24) are read by, so get them
+// first; Ctn_Object below holds a got object for C++ callers.
 int64_t Ctn_GetObject(Ctn_File* file, int tag, void** object);
 // Tags 2, 8 and 24 into the caller's buffer of `capacity` bytes (never more).
 int64_t Ctn_ReadObjectInto(Ctn_File* file, int tag, void* buffer, uint64_t capacity);
 int64_t Ctn_ObjectCount(Ctn_File* file, int tag);
 void Ctn_FreeObject(void** object, int tag, int64_t count);
+
+// The object of tag `Tag` got from a file, owned: released when the holder goes.
+template <int Tag>
+class Ctn_Object {
+public:
+    using Element = Ctn_ObjectType<Tag>;
+
+    Ctn_Object() = default;
+    ~Ctn_Object() { Reset(); }
+    Ctn_Object(Ctn_Object&& other) noexcept
+        : object_(std::exchange(other.object_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+    Ctn_Object& operator=(Ctn_Object&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            object_ = std::exchange(other.object_, nullptr);
+            count_ = std::exchange(other.count_, 0);
+        }
+        return *this;
+    }
+
+    // Gets the object from `file` in place of any held; Ctn_GetObject's result.
+    int64_t Get(Ctn_File* file) {
+        Reset();
+        count_ = Ctn_GetObject(file, Tag, &object_);
+        return count_;
+    }
+    void Reset() {
+        Ctn_FreeObject(&object_, Tag, count_);
+        count_ = 0;
+    }
+
+    Element* get() const { return static_cast<Element*>(object_); }
+    Element& operator*() const { return *get(); }
+    Element* operator->() const { return get(); }
+    Element& operator[](size_t i) const { return get()[i]; }
+    int64_t count() const { return count_; }
+
+private:
+    void* object_ = nullptr;
+    int64_t count_ = 0;
+};
+
 int Ctn_PutObject(Ctn_File* file, int tag, const void* object, int64_t count);
 
 int Ctn_ReadRow(Ctn_File* file, int64_t row, int32_t* values);

@@ -28,12 +28,8 @@ bool CopyObjects(Ctn_File* in, Ctn_File* out) {
 }
 
 bool CopyRows(Ctn_File* in, Ctn_File* out, void (*progress)(int64_t)) {
-    uint16_t* lengths = nullptr;
-    const int64_t got =
-        in->layout == CTN_LAYOUT_V1
-            ? 0
-            : Ctn_GetObject(in, CTN_TAG_BLOCK_LENGTHS, reinterpret_cast<void**>(&lengths));
-    std::unique_ptr<uint16_t[]> owned(lengths);
+    Ctn_Object<CTN_TAG_BLOCK_LENGTHS> lengths;
+    const int64_t got = in->layout == CTN_LAYOUT_V1 ? 0 : lengths.Get(in);
     const uint64_t b = in->blocksPerRow, h = in->height();
     if (got > 0 && uint64_t(got) < h * b) return false;
     uint8_t block[3 * CTN_BLOCK_PIXELS];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ constexpr int CTN_COLORWAY_ITEM_SIZE = 100;
 constexpr int CTN_OLD_ITEM_SIZE = 48;
 constexpr int CTN_DIR_ENTRY_SIZE = 12;
 
+// What the ink maps (tag 24: P rows of N bytes) are read and written by.
+// Getting or putting the inks (tag 21) sets their number N; inks derived from
+// colour records bring their maps with them.
+struct Ctn_InkState {
+    uint32_t count = 0;                // N
+    std::vector<uint8_t> derivedMaps;  // P x N
+    bool derived = false;              // derivedMaps holds the derived inks' maps
+};
+
 struct Ctn_File {
     FILE* fp = nullptr;
     bool writing = false;
@@ -81,9 +91,7 @@ struct Ctn_File {
     bool fresh = false;
     uint64_t blocksWritten = 0;
     bool swapped = false;
-    std::vector<uint8_t> inkMapCache;  // P x N, derived from colour records
-    bool haveInkMapCache = false;
-    uint32_t inkCount = 0;     // N
+    Ctn_InkState inks;
     int rowTableState = 0;     // 0 not loaded, 1 loaded, -1 unusable
     uint64_t blockCursor = 0;  // next block of Ctn_ReadBlock
     bool rowsReady = false;    // tag 20 put: sizes and value width known
@@ -100,6 +108,9 @@ struct Ctn_File {
     }
     bool wordCoded() const { return !wideCoded(); }
     const Ctn_DirEntry* find(int tag) const;
+    Ctn_DirEntry* find(int tag) {
+        return const_cast<Ctn_DirEntry*>(static_cast<const Ctn_File*>(this)->find(tag));
+    }
     void swapRecord(int kind, uint8_t* record, uint64_t n = 1) const;
 };
 
@@ -153,10 +164,20 @@ void Ctn_FormatInkRecord(const Ctn_InkRecord& r, uint8_t* p);
 void Ctn_ParseColorwayItem(const uint8_t* p, Ctn_ColorwayItem* item);
 void Ctn_FormatColorwayItem(const Ctn_ColorwayItem& item, uint8_t* p);
 
+// An object being built for Ctn_GetObject: an array of its tag's type, of at
+// least one element, zero-filled, as Ctn_FreeObject releases it.
+template <int Tag>
+using Ctn_Built = std::unique_ptr<Ctn_ObjectType<Tag>[]>;
+template <int Tag>
+Ctn_Built<Tag> Ctn_NewObject(uint64_t count) {
+    return std::make_unique<Ctn_ObjectType<Tag>[]>(count ? count : 1);
+}
+
 // Derived and legacy forms (ctn_legacy.cpp).
 bool Ctn_BuildLegacyDirectory(Ctn_File* f);
 int64_t Ctn_GetLegacyPalette(Ctn_File* f, const Ctn_DirEntry& e, uint8_t* out, uint64_t capacity);
-int64_t Ctn_GetLegacyColors(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord** out);
-int64_t Ctn_GetLegacyColorways(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Colorway** out);
+int64_t Ctn_GetLegacyColors(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Built<CTN_TAG_COLORS>& out);
+int64_t Ctn_GetLegacyColorways(Ctn_File* f, const Ctn_DirEntry& e,
+                               Ctn_Built<CTN_TAG_COLORWAYS_OLD>& out);
 // Converts legacy run fields (the run length itself) to the newer form in place.
 void Ctn_ConvertLegacyRuns(uint8_t* words, uint64_t count, int valueWidth);

@@ -142,7 +142,7 @@ int64_t Ctn_GetLegacyPalette(Ctn_File* f, const Ctn_DirEntry& e, uint8_t* out, u
 
 namespace {
 
-int64_t LegacyInkRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord** out) {
+int64_t LegacyInkRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Built<CTN_TAG_COLORS>& out) {
     const uint64_t c = e.count, p = f->palette();
     if (!Ctn_Fits(f, e.offset, c * kLegacyInk)) return -1;
     std::vector<uint8_t> raw(c * kLegacyInk);
@@ -160,7 +160,7 @@ int64_t LegacyInkRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord** o
     const Ctn_DirEntry* pe = f->find(CTN_TAG_PALETTE);
     if (!pe || Ctn_GetLegacyPalette(f, *pe, palette.data(), palette.size()) < 0) return -1;
 
-    auto records = std::make_unique<Ctn_ColorRecord[]>(c + 2);
+    auto records = Ctn_NewObject<CTN_TAG_COLORS>(c + 2);
     Ctn_ColorRecord& paper = records[0];
     paper.rgb[0] = paper.rgb[1] = paper.rgb[2] = 255;
     paper.levelCount = 16;
@@ -180,16 +180,16 @@ int64_t LegacyInkRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord** o
         }
     }
     for (uint64_t k = 0; k <= c; ++k) Ctn_FillLevelTables(&records[k]);
-    *out = records.release();
+    out = std::move(records);
     return int64_t(c + 1);
 }
 
-int64_t LegacyColorRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord** out) {
+int64_t LegacyColorRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Built<CTN_TAG_COLORS>& out) {
     const uint64_t c = e.count, p = f->palette(), size = e.size;
     if (c < 2) return 0;
     if (!Ctn_Fits(f, e.offset, c * size + p * 32)) return -1;
     if (!Ctn_Affordable(f, c + 1, sizeof(Ctn_ColorRecord) + p)) return -1;
-    auto records = std::make_unique<Ctn_ColorRecord[]>(c + 1);
+    auto records = Ctn_NewObject<CTN_TAG_COLORS>(c + 1);
     uint8_t raw[kLegacyColorLarge];
     for (uint64_t k = 0; k < c; ++k) {
         std::memset(raw, 0, sizeof raw);
@@ -210,13 +210,13 @@ int64_t LegacyColorRecords(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord**
         for (uint64_t i = 0; i < p; ++i) records[k].levelMap[i] = rows[i * 32 + k];
     records[0] = records[c - 1];
     for (uint64_t k = 0; k + 1 < c; ++k) Ctn_FillLevelTables(&records[k]);
-    *out = records.release();
+    out = std::move(records);
     return int64_t(c - 1);
 }
 
 }  // namespace
 
-int64_t Ctn_GetLegacyColors(Ctn_File* f, const Ctn_DirEntry& e, Ctn_ColorRecord** out) {
+int64_t Ctn_GetLegacyColors(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Built<CTN_TAG_COLORS>& out) {
     return e.size == kLegacyInk ? LegacyInkRecords(f, e, out) : LegacyColorRecords(f, e, out);
 }
 
@@ -238,15 +238,15 @@ void LegacyItem(const uint8_t* entry, Ctn_ColorwayItem* item) {
 
 }  // namespace
 
-int64_t Ctn_GetLegacyColorways(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Colorway** out) {
+int64_t Ctn_GetLegacyColorways(Ctn_File* f, const Ctn_DirEntry& e,
+                               Ctn_Built<CTN_TAG_COLORWAYS_OLD>& out) {
     const uint64_t p = f->palette(), stride = 32 + p * kLegacyColorEntry;
     std::vector<uint16_t> indices;  // palette index of each colour record
-    void* colors = nullptr;
-    const int64_t n = Ctn_GetObject(f, CTN_TAG_COLORS, &colors);
+    Ctn_Object<CTN_TAG_COLORS> colors;
+    const int64_t n = colors.Get(f);
     if (n < 0) return -1;
-    for (int64_t k = 0; k < n; ++k)
-        indices.push_back(static_cast<Ctn_ColorRecord*>(colors)[k].paletteIndex);
-    Ctn_FreeObject(&colors, CTN_TAG_COLORS, n);
+    for (int64_t k = 0; k < n; ++k) indices.push_back(colors[k].paletteIndex);
+    colors.Reset();
     const uint64_t items = n > 0 ? uint64_t(n) : p;
 
     const uint64_t count = e.count;
@@ -255,7 +255,7 @@ int64_t Ctn_GetLegacyColorways(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Colorway*
     if (!Ctn_Affordable(f, count, sizeof(Ctn_Colorway)) ||
         !Ctn_Affordable(f, count * items, sizeof(Ctn_ColorwayItem)))
         return -1;
-    auto ways = std::make_unique<Ctn_Colorway[]>(count);
+    auto ways = Ctn_NewObject<CTN_TAG_COLORWAYS_OLD>(count);
     std::vector<uint8_t> raw(stride);
     for (uint64_t w = 0; w < count; ++w) {
         if (!Ctn_ReadAt(f, e.offset + w * stride, raw.data(), stride)) return -1;
@@ -273,7 +273,7 @@ int64_t Ctn_GetLegacyColorways(Ctn_File* f, const Ctn_DirEntry& e, Ctn_Colorway*
             if (entry < p) LegacyItem(&raw[32 + entry * kLegacyColorEntry], &item);
         }
     }
-    *out = ways.release();
+    out = std::move(ways);
     return int64_t(count);
 }
 

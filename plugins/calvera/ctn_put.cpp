@@ -135,7 +135,7 @@ int Ctn_PutObject(Ctn_File* f, int tag, const void* object, int64_t count) {
                 Ctn_FormatInkRecord(inks[k], raw);
                 ok = Ctn_Write(f, raw, sizeof raw);
             }
-            if (ok) f->inkCount = uint32_t(n);
+            if (ok) f->inks.count = uint32_t(n);
             break;
         }
         case CTN_TAG_COLORWAYS:
@@ -144,7 +144,7 @@ int Ctn_PutObject(Ctn_File* f, int tag, const void* object, int64_t count) {
             break;
         case CTN_TAG_INK_MAPS:
             e.size = 1;
-            n = p * f->inkCount;
+            n = p * f->inks.count;
             ok = PutPadded(f, bytes, n, n & 1);
             break;
         case CTN_TAG_MAP_RECORD: {

@@ -13,23 +13,11 @@ Ctn_File* File(OXA_Handle* h) {
 }
 
 struct Objects {
-    Ctn_Summary* summary = nullptr;
-    Ctn_InkRecord* inks = nullptr;
-    Ctn_Colorway* colorways = nullptr;
-    uint8_t* maps = nullptr;
-    int64_t summaryCount = 0, inkCount = 0, colorwayCount = 0, mapCount = 0;
-    ~Objects() {
-        Ctn_FreeObject(reinterpret_cast<void**>(&summary), CTN_TAG_RESOLUTION, summaryCount);
-        Ctn_FreeObject(reinterpret_cast<void**>(&inks), CTN_TAG_INKS, inkCount);
-        Ctn_FreeObject(reinterpret_cast<void**>(&maps), CTN_TAG_INK_MAPS, mapCount);
-        Ctn_FreeObject(reinterpret_cast<void**>(&colorways), CTN_TAG_COLORWAYS, colorwayCount);
-    }
+    Ctn_Object<CTN_TAG_RESOLUTION> summary;
+    Ctn_Object<CTN_TAG_INKS> inks;
+    Ctn_Object<CTN_TAG_COLORWAYS> colorways;
+    Ctn_Object<CTN_TAG_INK_MAPS> maps;  // got after the inks, whose number they need
 };
-
-template <typename T>
-int64_t Get(Ctn_File* f, int tag, T** object) {
-    return Ctn_GetObject(f, tag, reinterpret_cast<void**>(object));
-}
 
 void FillSummary(const Ctn_Summary& s, OXA_ImageInfo* info) {
     std::strcpy(info->formatName, "Calvera III Image");
@@ -73,14 +61,14 @@ void FillItem(const Ctn_ColorwayItem& in, OXA_ColorwayInk* out) {
 
 bool FillColorways(const Objects& o, uint64_t fileSize, OXA_ImageInfo* info) {
     const int64_t items = info->inkCount ? info->inkCount : info->paletteCount;
+    const int64_t count = o.colorways.count();
     // Short colorways are padded; a file full of them must not make the padding unbounded.
-    const uint64_t bytes = uint64_t(o.colorwayCount) * uint64_t(items) * sizeof(OXA_ColorwayInk);
+    const uint64_t bytes = uint64_t(count) * uint64_t(items) * sizeof(OXA_ColorwayInk);
     if (bytes > 4 * fileSize + (uint64_t{16} << 20)) return false;
-    info->colorways =
-        static_cast<OXA_Colorway*>(OXA_Alloc(o.colorwayCount * int64_t{sizeof(OXA_Colorway)}));
+    info->colorways = static_cast<OXA_Colorway*>(OXA_Alloc(count * int64_t{sizeof(OXA_Colorway)}));
     if (!info->colorways) return false;
-    info->colorwayCount = int32_t(o.colorwayCount);
-    for (int64_t c = 0; c < o.colorwayCount; ++c) {
+    info->colorwayCount = int32_t(count);
+    for (int64_t c = 0; c < count; ++c) {
         OXA_Colorway& way = info->colorways[c];
         std::memcpy(way.name, o.colorways[c].name, sizeof o.colorways[c].name);
         way.items =
@@ -98,10 +86,10 @@ int ReadInfo(OXA_Handle* h, bool headerOnly) {
     OXA_ImageInfo* info = h->info;
     if (!f || !info) return -1;
     Objects o;
-    if ((o.summaryCount = Get(f, CTN_TAG_RESOLUTION, &o.summary)) < 1) return -1;
-    if ((o.inkCount = Get(f, CTN_TAG_INKS, &o.inks)) < 0) return -1;
-    if ((o.colorwayCount = Get(f, CTN_TAG_COLORWAYS, &o.colorways)) < 0) return -1;
-    if (o.inkCount > INT16_MAX || o.colorwayCount > INT16_MAX) return -1;
+    if (o.summary.Get(f) < 1) return -1;
+    if (o.inks.Get(f) < 0) return -1;
+    if (o.colorways.Get(f) < 0) return -1;
+    if (o.inks.count() > INT16_MAX || o.colorways.count() > INT16_MAX) return -1;
 
     FillSummary(*o.summary, info);
     const int64_t p = std::max(o.summary->paletteCount, 0);
@@ -109,16 +97,16 @@ int ReadInfo(OXA_Handle* h, bool headerOnly) {
     if (!info->palette) return -1;
     if (Ctn_ReadObjectInto(f, CTN_TAG_PALETTE, info->palette, uint64_t(p) * 4) < 0) return -1;
 
-    const int64_t n = o.inkCount;
+    const int64_t n = o.inks.count();
     info->inks = static_cast<OXA_Ink*>(OXA_Alloc(n * int64_t{sizeof(OXA_Ink)}));
     if (!info->inks) return -1;
     info->inkCount = int32_t(n);
     for (int64_t i = 0; i < n; ++i) FillInk(o.inks[i], &info->inks[i]);
 
     if (!headerOnly && n) {
-        o.mapCount = Get(f, CTN_TAG_INK_MAPS, &o.maps);
-        if (o.mapCount < 0) return -1;
-        if (o.mapCount == 0) return 0;  // no maps: no colorways either
+        const int64_t maps = o.maps.Get(f);
+        if (maps < 0) return -1;
+        if (maps == 0) return 0;  // no maps: no colorways either
         for (int64_t i = 0; i < n; ++i) {
             uint8_t* map = static_cast<uint8_t*>(OXA_Alloc(p));
             if (!map) return -1;

@@ -1,31 +1,26 @@
 // TARGA plug-in: reading the description and the rows.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_kit.h"
 #include "plugins/ivrel/ivrel_state.h"
 
 namespace ivrel {
 namespace {
 
-int Fail(int error) {
-    errno = error;
-    return -1;
-}
-
-bool ReadBytes(FILE* f, void* dst, size_t n) {
-    return std::fread(dst, 1, n, f) == n;
-}
+using oxa::kOk;
+using oxa::ReadError;
+using oxa::Status;
+using oxa::Unsupported;
 
 uint8_t Widen5(unsigned v) {
     return static_cast<uint8_t>((v & 31) * 255 / 31);
 }
 
-bool ReadHeader(IvrelState& s) {
+Status ReadHeader(IvrelState& s) {
     uint8_t b[kHeaderBytes];
-    if (!ReadBytes(s.file, b, sizeof b)) return false;
+    OXA_TRY(oxa::ReadExact(s.file, b, sizeof b));
     auto u16 = [&](int at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); };
     s.idLength = b[0];
     s.mapType = b[1];
@@ -39,20 +34,15 @@ bool ReadHeader(IvrelState& s) {
     s.height = u16(14);
     s.pixelBits = b[16];
     s.descriptor = b[17];
-    return true;
-}
-
-int64_t FileSize(FILE* f) {
-    struct stat st;
-    return fstat(fileno(f), &st) == 0 ? st.st_size : -1;
+    return kOk;
 }
 
 // Reads the colour map into a palette; entry sizes other than 15, 16, 24, 32 are unsupported.
-int ReadColorMap(IvrelState& s, OXA_PaletteEntry* palette) {
+Status ReadColorMap(IvrelState& s, OXA_PaletteEntry* palette) {
     const int bytes = (s.mapEntryBits + 1) / 8;
     uint8_t e[4];
     for (int i = 0; i < s.mapLength; ++i) {
-        if (!ReadBytes(s.file, e, static_cast<size_t>(bytes))) return Fail(OXA_ERR_READ);
+        OXA_TRY(oxa::ReadExact(s.file, e, static_cast<size_t>(bytes)));
         OXA_PaletteEntry& p = palette[i];
         if (bytes == 2) {
             const unsigned v = e[0] | (e[1] << 8);
@@ -65,7 +55,7 @@ int ReadColorMap(IvrelState& s, OXA_PaletteEntry* palette) {
             p.blue = e[0];
         }
     }
-    return 0;
+    return kOk;
 }
 
 // Converts n stored pixels to RGB. Indices outside the palette give black.
@@ -122,104 +112,125 @@ void ToIndices(const IvrelState& s, const OXA_ImageInfo& info, const uint8_t* in
 // Delivers one stored row through `emit(pixels, offset, count)`. A packet that
 // runs past the row is cut at the row's end.
 template <typename Emit>
-int ReadRow(IvrelState& s, uint8_t* line, bool rle, Emit emit) {
+Status ReadRow(IvrelState& s, uint8_t* line, bool rle, Emit emit) {
     const int bpp = s.bytesPerPixel;
     const int width = s.width;
     if (!rle) {
-        if (!ReadBytes(s.file, line, static_cast<size_t>(width) * bpp)) return Fail(OXA_ERR_READ);
+        OXA_TRY(oxa::ReadExact(s.file, line, static_cast<size_t>(width) * bpp));
         emit(line, 0, width);
         s.position += int64_t{width} * bpp;
-        return 0;
+        return kOk;
     }
     uint8_t packet[128 * 4];
     int done = 0;
     while (done < width) {
         const int header = std::fgetc(s.file);
-        if (header == EOF) return Fail(OXA_ERR_READ);
+        if (header == EOF) return ReadError();
         const int n = (header & 0x7F) + 1;
         const int keep = n < width - done ? n : width - done;
         if (header & 0x80) {
-            if (!ReadBytes(s.file, packet, static_cast<size_t>(bpp))) return Fail(OXA_ERR_READ);
+            OXA_TRY(oxa::ReadExact(s.file, packet, static_cast<size_t>(bpp)));
             for (int i = 0; i < keep; ++i) emit(packet, done + i, 1);
             s.position += 1 + bpp;
         } else {
-            if (!ReadBytes(s.file, packet, static_cast<size_t>(n) * bpp)) return Fail(OXA_ERR_READ);
+            OXA_TRY(oxa::ReadExact(s.file, packet, static_cast<size_t>(n) * bpp));
             emit(packet, done, keep);
             s.position += 1 + int64_t{n} * bpp;
         }
         done += keep;
     }
-    return 0;
+    return kOk;
 }
 
 bool IsRle(const IvrelState& s) {
     return (s.imageType & 8) != 0;
 }
 
-bool SeekTo(IvrelState& s, int64_t offset) {
-    if (s.position == offset) return true;
-    if (fseeko(s.file, offset, SEEK_SET) != 0) return false;
+Status SeekTo(IvrelState& s, int64_t offset) {
+    if (s.position == offset) return kOk;
+    if (fseeko(s.file, offset, SEEK_SET) != 0) return ReadError();
     s.position = offset;
-    return true;
+    return kOk;
 }
 
 // The file offset of a stored row. Unknown offsets of a run-length file are
 // found by decoding forward from the nearest known row; each row passed keeps
 // its offset, so a later request seeks straight to it.
-int64_t Targa_FindRowOffset(IvrelState& s, uint8_t* line, int stored) {
-    if (s.rowOffsets[static_cast<size_t>(stored)] >= 0)
-        return s.rowOffsets[static_cast<size_t>(stored)];
+Status Targa_FindRowOffset(IvrelState& s, uint8_t* line, int stored, int64_t& offset) {
     int known = stored;
     while (s.rowOffsets[static_cast<size_t>(known)] < 0) --known;
-    if (!SeekTo(s, s.rowOffsets[static_cast<size_t>(known)])) return -1;
-    for (int r = known; r < stored; ++r) {
-        if (ReadRow(s, line, true, [](const uint8_t*, int, int) {}) != 0) return -1;
-        s.rowOffsets[static_cast<size_t>(r) + 1] = s.position;
+    if (known < stored) {
+        OXA_TRY(SeekTo(s, s.rowOffsets[static_cast<size_t>(known)]));
+        for (int r = known; r < stored; ++r) {
+            OXA_TRY(ReadRow(s, line, true, [](const uint8_t*, int, int) {}));
+            s.rowOffsets[static_cast<size_t>(r) + 1] = s.position;
+        }
     }
-    return s.rowOffsets[static_cast<size_t>(stored)];
+    offset = s.rowOffsets[static_cast<size_t>(stored)];
+    return kOk;
 }
 
 // Positions the stream at the start of the stored row for image row `row`.
-bool LocateRow(OXA_Handle* h, IvrelState& s, int row) {
-    if (row < 0 || row >= s.height || s.rowOffsets.empty()) return false;
+Status LocateRow(OXA_Handle* h, IvrelState& s, int row) {
+    if (row < 0 || row >= s.height || s.rowOffsets.empty()) return ReadError();
     const int stored = (s.descriptor & 0x20) ? row : s.height - 1 - row;
-    const int64_t offset = Targa_FindRowOffset(s, static_cast<uint8_t*>(h->lineBuffer), stored);
-    return offset >= 0 && SeekTo(s, offset);
+    int64_t offset;
+    OXA_TRY(Targa_FindRowOffset(s, static_cast<uint8_t*>(h->lineBuffer), stored, offset));
+    return SeekTo(s, offset);
+}
+
+// A palette of every 5-5-5 colour, for 16-bit true-colour files.
+Status Rgb15Palette(OXA_ImageInfo& info) {
+    auto pal = oxa::Allocate<OXA_PaletteEntry>(32768);
+    if (!pal) return Status::Fail(ENOMEM);
+    for (unsigned i = 0; i < 32768; ++i) pal[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
+    info.palette = pal.release();
+    info.paletteCount = 32768;
+    return kOk;
+}
+
+Status GreyPalette(OXA_ImageInfo& info) {
+    auto pal = oxa::Allocate<OXA_PaletteEntry>(256);
+    if (!pal) return Status::Fail(ENOMEM);
+    for (unsigned i = 0; i < 256; ++i) {
+        const auto v = static_cast<uint8_t>(i);
+        pal[i] = {0, v, v, v};
+    }
+    info.palette = pal.release();
+    info.paletteCount = 256;
+    return kOk;
 }
 
 }  // namespace
 
-int ReadInfo(OXA_Handle* h) {
+Status ReadInfo(OXA_Handle* h) {
     IvrelState& s = *State(h);
     OXA_ImageInfo& info = *h->info;
-    if (!ReadHeader(s)) return Fail(OXA_ERR_READ);
-    if (s.idLength && !ReadBytes(s.file, s.imageId, s.idLength)) return Fail(OXA_ERR_READ);
+    OXA_TRY(ReadHeader(s));
+    OXA_TRY(oxa::ReadExact(s.file, s.imageId, s.idLength));
 
     const int kind = s.imageType & 7;
-    if (kind < 1 || kind > 3) return Fail(OXA_ERR_UNSUPPORTED);
+    if (kind < 1 || kind > 3) return Unsupported();
     s.bytesPerPixel = static_cast<uint8_t>((s.pixelBits + 1) / 8);
-    if (s.bytesPerPixel < 1 || s.bytesPerPixel > 4) return Fail(OXA_ERR_UNSUPPORTED);
-    if (s.width == 0 || s.height == 0) return Fail(OXA_ERR_UNSUPPORTED);
+    if (s.bytesPerPixel < 1 || s.bytesPerPixel > 4) return Unsupported();
+    if (s.width == 0 || s.height == 0) return Unsupported();
 
     const int64_t dataStart = kHeaderBytes + s.idLength;
-    const int64_t size = FileSize(s.file);
     if (s.mapLength) {
         const int bits = s.mapEntryBits;
-        if (bits != 15 && bits != 16 && bits != 24 && bits != 32) return Fail(OXA_ERR_UNSUPPORTED);
-        if (int64_t{s.mapFirst} + s.mapLength > 65536) return Fail(OXA_ERR_UNSUPPORTED);
+        if (bits != 15 && bits != 16 && bits != 24 && bits != 32) return Unsupported();
+        if (int64_t{s.mapFirst} + s.mapLength > 65536) return Unsupported();
         // The map must be there before room is made for it.
-        if (size < dataStart + int64_t{s.mapLength} * ((bits + 1) / 8)) return Fail(OXA_ERR_READ);
-        auto* palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{s.mapLength} * 4));
-        if (!palette) return Fail(ENOMEM);
-        if (ReadColorMap(s, palette) != 0) {
-            OXA_Free(palette);
-            return -1;
-        }
+        if (!oxa::FitsInFile(dataStart, int64_t{s.mapLength} * ((bits + 1) / 8),
+                             oxa::FileSize(s.file)))
+            return ReadError();
+        auto palette = oxa::Allocate<OXA_PaletteEntry>(s.mapLength);
+        if (!palette) return Status::Fail(ENOMEM);
+        OXA_TRY(ReadColorMap(s, palette.get()));
+        // A map in a true-colour or grey file is read past and dropped.
         if (kind == 1) {
-            info.palette = palette;
+            info.palette = palette.release();
             info.paletteCount = s.mapLength;
-        } else {
-            OXA_Free(palette);  // a map in a true-colour or grey file is dropped
         }
     }
 
@@ -230,60 +241,47 @@ int ReadInfo(OXA_Handle* h) {
         info.colorModel = OXA_CM_PALETTE;
     } else if (kind == 2 && s.pixelBits <= 16) {
         info.colorModel = OXA_CM_RGB15;
-        auto* pal = static_cast<OXA_PaletteEntry*>(OXA_Alloc(32768 * 4));
-        if (!pal) return Fail(ENOMEM);
-        for (unsigned i = 0; i < 32768; ++i)
-            pal[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
-        info.palette = pal;
-        info.paletteCount = 32768;
+        OXA_TRY(Rgb15Palette(info));
     } else if (kind == 2) {
         info.colorModel = OXA_CM_TRUECOLOR;
     } else {
         info.colorModel = OXA_CM_GRAYSCALE;
-        auto* pal = static_cast<OXA_PaletteEntry*>(OXA_Alloc(256 * 4));
-        if (!pal) return Fail(ENOMEM);
-        for (unsigned i = 0; i < 256; ++i) {
-            const auto v = static_cast<uint8_t>(i);
-            pal[i] = {0, v, v, v};
-        }
-        info.palette = pal;
-        info.paletteCount = 256;
+        OXA_TRY(GreyPalette(info));
     }
     if (IsRle(s)) info.writeOption = OXA_CMP_RLE;
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4);
-    if (!h->lineBuffer) return Fail(ENOMEM);
+    if (!h->lineBuffer) return Status::Fail(ENOMEM);
     s.rowOffsets.assign(s.height, -1);
     // Rows are found by offset: a stream that cannot tell its position cannot be read.
     s.position = ftello(s.file);
-    if (s.position < 0) return Fail(OXA_ERR_READ);
+    if (s.position < 0) return ReadError();
     s.rowOffsets[0] = s.position;
     if (!IsRle(s))
         for (size_t i = 1; i < s.rowOffsets.size(); ++i)
             s.rowOffsets[i] = s.rowOffsets[i - 1] + int64_t{s.bytesPerPixel} * s.width;
-    return 0;
+    return kOk;
 }
 
 // Reads image row `row`, handing its pixels to `emit`. After a failure the
 // stream's position is unknown, so the next request seeks.
 template <typename Emit>
-int ReadImageRow(OXA_Handle* h, int row, Emit emit) {
+Status ReadImageRow(OXA_Handle* h, int row, Emit emit) {
     IvrelState& s = *State(h);
-    int result = LocateRow(h, s, row)
-                     ? ReadRow(s, static_cast<uint8_t*>(h->lineBuffer), IsRle(s), emit)
-                     : Fail(OXA_ERR_READ);
-    if (result != 0) s.position = -1;
+    Status result = LocateRow(h, s, row);
+    if (result.ok()) result = ReadRow(s, static_cast<uint8_t*>(h->lineBuffer), IsRle(s), emit);
+    if (!result.ok()) s.position = -1;
     return result;
 }
 
-int ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
+Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
     const IvrelState& s = *State(h);
     const OXA_ImageInfo& info = *h->info;
     return ReadImageRow(
         h, row, [&](const uint8_t* px, int at, int n) { ToRgb(s, info, px, rgb + 3 * at, n); });
 }
 
-int ReadIndex(OXA_Handle* h, int row, int32_t* indices) {
+Status ReadIndex(OXA_Handle* h, int row, int32_t* indices) {
     const IvrelState& s = *State(h);
     const OXA_ImageInfo& info = *h->info;
     return ReadImageRow(
@@ -293,11 +291,11 @@ int ReadIndex(OXA_Handle* h, int row, int32_t* indices) {
 }  // namespace ivrel
 
 OXA_EXPORT int OXAreadinfo(OXA_Handle* h, int) {
-    return ivrel::ReadInfo(h);
+    return oxa::EntryResult(ivrel::ReadInfo(h));
 }
 OXA_EXPORT int OXAreadrgb(OXA_Handle* h, int row, uint8_t* rgb) {
-    return ivrel::ReadRgb(h, row, rgb);
+    return oxa::EntryResult(ivrel::ReadRgb(h, row, rgb));
 }
 OXA_EXPORT int OXAreadindex(OXA_Handle* h, int row, int32_t* indices) {
-    return ivrel::ReadIndex(h, row, indices);
+    return oxa::EntryResult(ivrel::ReadIndex(h, row, indices));
 }

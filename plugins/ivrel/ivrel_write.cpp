@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
 #include "plugins/ivrel/ivrel_state.h"
 #include "plugins/ivrel/targa_rle.h"
@@ -14,14 +15,9 @@ namespace {
 constexpr int kModels[3] = {OXA_CM_GRAYSCALE, OXA_CM_PALETTE, OXA_CM_TRUECOLOR};
 constexpr uint8_t kImageTypes[3] = {11, 9, 10};
 
-int Fail(int error) {
-    errno = error;
-    return -1;
-}
-
-bool WriteBytes(FILE* f, const void* data, size_t n) {
-    return std::fwrite(data, 1, n, f) == n;
-}
+using oxa::kOk;
+using oxa::Status;
+using oxa::Unsupported;
 
 // Which model position (1..3) to write: the caller's, or grey for an all-grey
 // palette, palette for a small one, else true colour.
@@ -38,18 +34,18 @@ int ChoosePosition(const OXA_ImageInfo& info) {
 }
 
 // Encodes the row of pixels in the state and writes it in one call.
-int WriteEncoded(OXA_Handle* h, IvrelState& s) {
+Status WriteEncoded(OXA_Handle* h, IvrelState& s) {
     auto* out = static_cast<uint8_t*>(h->lineBuffer);
     const size_t n =
         Targa_EncodeRow(s.pixels.data(), out, s.width, s.bytesPerPixel, s.encodeScratch);
-    return WriteBytes(s.file, out, n) ? 0 : Fail(errno ? errno : EIO);
+    return oxa::WriteExact(s.file, out, n);
 }
 
 // Turns palette indices into stored pixels, as the chosen model stores them.
 // Indices outside the palette give black; a grey image without a palette takes
 // the index as its grey level.
 template <typename Index>
-int PixelsFromIndices(OXA_Handle* h, IvrelState& s, const Index* idx) {
+Status PixelsFromIndices(OXA_Handle* h, IvrelState& s, const Index* idx) {
     const OXA_ImageInfo& info = *h->info;
     const uint32_t count = info.palette ? static_cast<uint32_t>(info.paletteCount) : 0;
     uint8_t* px = s.pixels.data();
@@ -83,7 +79,7 @@ int PixelsFromIndices(OXA_Handle* h, IvrelState& s, const Index* idx) {
 
 }  // namespace
 
-int WriteInfo(OXA_Handle* h) {
+Status WriteInfo(OXA_Handle* h) {
     IvrelState& s = *State(h);
     OXA_ImageInfo& info = *h->info;
     FILE* file = s.file;
@@ -91,14 +87,15 @@ int WriteInfo(OXA_Handle* h) {
     s.file = file;
 
     const int position = ChoosePosition(info);
-    if (position < 1 || position > 3) return Fail(OXA_ERR_UNSUPPORTED);
+    if (position < 1 || position > 3) return Unsupported();
     // The header holds 16-bit sizes.
     if (info.width < 1 || info.width > 65535 || info.height < 1 || info.height > 65535)
-        return Fail(OXA_ERR_UNSUPPORTED);
+        return Unsupported();
     const int model = kModels[position - 1];
     const int count = info.palette ? info.paletteCount : 0;
     // The map length is a 16-bit field: 65536 colours cannot be stored either.
-    if (model == OXA_CM_PALETTE && (count < 1 || count > 65535)) return Fail(OXA_ERR_COLORS);
+    if (model == OXA_CM_PALETTE && (count < 1 || count > 65535))
+        return Status::Fail(OXA_ERR_COLORS);
     info.colorModel = model;
 
     s.width = static_cast<uint16_t>(info.width);
@@ -127,7 +124,7 @@ int WriteInfo(OXA_Handle* h) {
     header[15] = static_cast<uint8_t>(s.height >> 8);
     header[16] = s.pixelBits;
     header[17] = s.descriptor;
-    if (!WriteBytes(s.file, header, sizeof header)) return Fail(EIO);
+    OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
     if (model == OXA_CM_PALETTE) {
         std::vector<uint8_t> map(static_cast<size_t>(count) * 3);
         for (int i = 0; i < count; ++i) {
@@ -135,11 +132,11 @@ int WriteInfo(OXA_Handle* h) {
             map[3 * i + 1] = info.palette[i].green;
             map[3 * i + 2] = info.palette[i].red;
         }
-        if (!WriteBytes(s.file, map.data(), map.size())) return Fail(EIO);
+        OXA_TRY(oxa::WriteExact(s.file, map.data(), map.size()));
     }
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4 + kEncodeSlack);
-    if (!h->lineBuffer) return Fail(ENOMEM);
+    if (!h->lineBuffer) return Status::Fail(ENOMEM);
     s.pixels.resize(static_cast<size_t>(s.width) * 3 + kEncodeSlack);
     s.indices.resize(s.width);
     if (model == OXA_CM_GRAYSCALE && info.palette && count > 0) {
@@ -148,12 +145,12 @@ int WriteInfo(OXA_Handle* h) {
             s.greyMap[static_cast<size_t>(i)] =
                 Grey(info.palette[i].red, info.palette[i].green, info.palette[i].blue);
     }
-    return 0;
+    return kOk;
 }
 
-int WriteRgb(OXA_Handle* h, const uint8_t* rgb) {
+Status WriteRgb(OXA_Handle* h, const uint8_t* rgb) {
     IvrelState& s = *State(h);
-    if (s.pixels.empty()) return Fail(OXA_ERR_UNSUPPORTED);
+    if (s.pixels.empty()) return Unsupported();
     const int model = h->info->colorModel;
     uint8_t* px = s.pixels.data();
     if (model == OXA_CM_GRAYSCALE) {
@@ -165,36 +162,36 @@ int WriteRgb(OXA_Handle* h, const uint8_t* rgb) {
             px[2] = rgb[0];
         }
     } else {
-        return Fail(OXA_ERR_UNSUPPORTED);  // no conversion from colours to palette indices
+        return Unsupported();  // no conversion from colours to palette indices
     }
     return WriteEncoded(h, s);
 }
 
-int WriteIndex(OXA_Handle* h, const uint16_t* indices) {
+Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
     IvrelState& s = *State(h);
-    if (s.pixels.empty()) return Fail(OXA_ERR_UNSUPPORTED);
+    if (s.pixels.empty()) return Unsupported();
     return PixelsFromIndices(h, s, indices);
 }
 
-int WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
+Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     IvrelState& s = *State(h);
-    if (s.pixels.empty()) return Fail(OXA_ERR_UNSUPPORTED);
+    if (s.pixels.empty()) return Unsupported();
     if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.indices.data()))
-        return Fail(OXA_ERR_UNSUPPORTED);
+        return Unsupported();
     return PixelsFromIndices(h, s, s.indices.data());
 }
 
 }  // namespace ivrel
 
 OXA_EXPORT int OXAwriteinfo(OXA_Handle* h) {
-    return ivrel::WriteInfo(h);
+    return oxa::EntryResult(ivrel::WriteInfo(h));
 }
 OXA_EXPORT int OXAwritergb(OXA_Handle* h, const uint8_t* rgb) {
-    return ivrel::WriteRgb(h, rgb);
+    return oxa::EntryResult(ivrel::WriteRgb(h, rgb));
 }
 OXA_EXPORT int OXAwriteindex(OXA_Handle* h, const uint16_t* indices) {
-    return ivrel::WriteIndex(h, indices);
+    return oxa::EntryResult(ivrel::WriteIndex(h, indices));
 }
 OXA_EXPORT int OXAwriterle(OXA_Handle* h, const uint16_t* runs, int shift) {
-    return ivrel::WriteRle(h, runs, shift);
+    return oxa::EntryResult(ivrel::WriteRle(h, runs, shift));
 }

@@ -133,6 +133,26 @@ TEST(CtnObjects, EveryObjectComesBackAsPut) {
     ASSERT_EQ(rows.size(), size_t(kH));
 }
 
+// The ink maps are P rows of N bytes, N learnt from the inks got before them.
+TEST(CtnObjects, InkMapsAreReadByTheInksGotBefore) {
+    TempDir dir;
+    WriteFull(dir.file("full.dorvik"));
+    const FilePtr f(Ctn_Open(dir.file("full.dorvik").c_str(), "r"));
+    ASSERT_TRUE(f);
+    Ctn_Object<CTN_TAG_INK_MAPS> early;
+    EXPECT_EQ(early.Get(f.get()), 0);  // no inks got yet: nothing to read by
+    Ctn_Object<CTN_TAG_INKS> inks;
+    ASSERT_EQ(inks.Get(f.get()), kN);
+    Ctn_Object<CTN_TAG_INK_MAPS> maps;
+    ASSERT_EQ(maps.Get(f.get()), kP * kN);
+    for (int i = 0; i < kP * kN; ++i) EXPECT_EQ(maps[i], i);
+    // A holder handed on releases its object once, from its new place.
+    Ctn_Object<CTN_TAG_INKS> moved = std::move(inks);
+    EXPECT_EQ(inks.get(), nullptr);
+    ASSERT_EQ(moved.count(), kN);
+    EXPECT_STREQ(moved[2].name, "ink 2");
+}
+
 TEST(CtnObjects, OddObjectsArePadded) {
     TempDir dir;
     const std::string path = dir.file("pad.dorvik");

@@ -266,11 +266,10 @@ std::string CTessaroDoc::LoadPattern(const std::string& written) {
 }
 
 std::string CTessaroDoc::BesideDocument(const std::string& written) const {
-    if (written.empty() || written[0] == '/' || written[0] == '\\' || documentDir_.empty())
-        return {};
+    if (written.empty() || written[0] == '/' || written[0] == '\\') return {};
     std::string relative = written;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    return JoinPath(documentDir_, relative);
+    return documentDir_.empty() ? relative : JoinPath(documentDir_, relative);
 }
 
 }  // namespace tessaro

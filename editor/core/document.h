@@ -37,8 +37,8 @@ private:
                         std::string& loadedPath, bool& removeAll);
     std::string LoadPattern(const std::string& written);
     // A relative name written in the document, taken from the document's own
-    // directory (where the platform's dialog would have made it current);
-    // empty for an absolute name or a document in the current directory.
+    // directory (where the platform's dialog would have made it current), with
+    // '/' for '\'; empty for an absolute name.
     std::string BesideDocument(const std::string& written) const;
 
     std::string documentDir_;

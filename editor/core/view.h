@@ -108,8 +108,8 @@ public:
     // Status pane 1.
     virtual void SetZoomText(const std::string& text) = 0;
     virtual void SetWaitCursor(bool on) = 0;
-    virtual void SetCursor(ViewCursor cursor) = 0;
-    virtual void CaptureMouse(bool on) = 0;
+    virtual void SetModeCursor(ViewCursor cursor) = 0;
+    virtual void HoldMouse(bool on) = 0;
 };
 
 class CTessaroView {
@@ -178,6 +178,10 @@ public:
     void OnKeyBackspace();
     // The cursor of the current mode.
     ViewCursor ModeCursor() const;
+    // The cursor left the view (inside false) or came back while a bound or a
+    // vector is drawn: its rubber line is taken away or drawn again. `hidden`
+    // is the window's note that it was taken away.
+    void OnCursorInView(bool inside, bool& hidden);
 
     // The current object's polyline that is selected, after checking the
     // index against its polylines; null when there is none.

@@ -223,7 +223,17 @@ void CTessaroView::OnRButtonDown(unsigned, MapPoint client) {
 
 void CTessaroView::OnMouseMove(unsigned, MapPoint client) {
     if (m_bImageLoaded) m_ptMouse = ClientToImage(client);
-    if (host_) host_->SetCursor(ModeCursor());
+    if (host_) host_->SetModeCursor(ModeCursor());
+}
+
+void CTessaroView::OnCursorInView(bool inside, bool& hidden) {
+    const MapPolyline* v =
+        m_nMode == MODE_NEW_BOUND || IsVectorMode(m_nMode) ? PolylineBeingDrawn() : nullptr;
+    if (!v || v->count() == 0 || inside == !hidden) return;
+    hidden = !inside;
+    // Inverted: drawing it once more takes it away or brings it back.
+    const MapPoint a = ImageToClient(v->points.back()), b = ImageToClient(m_ptAnchor);
+    DrawRubberLine(a.x, a.y, b.x, b.y, COLOR_BOUND, kDrawInvert);
 }
 
 void CTessaroView::OnKeyEnter() {}

@@ -22,8 +22,8 @@ public:
     void ScrollBarsChanged() override { ++barChanges; }
     void SetZoomText(const std::string& text) override { zoomText = text; }
     void SetWaitCursor(bool on) override { waitCursor += on ? 1 : 0; }
-    void SetCursor(ViewCursor c) override { cursorShape = c; }
-    void CaptureMouse(bool) override {}
+    void SetModeCursor(ViewCursor c) override { cursorShape = c; }
+    void HoldMouse(bool) override {}
 
     MapPoint cursor;
     int invalidations = 0, updates = 0, canvasChanges = 0, barChanges = 0, waitCursor = 0;

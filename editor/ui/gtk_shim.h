@@ -1,0 +1,19 @@
+// The two things the toolkit's own calls cannot do on GTK: show an
+// accelerator beside a menu item without binding the key (the keys are bound
+// once, in the frame's accelerator table), and keep GTK from taking F10 for
+// the menu bar. GTK is already loaded by the toolkit; its functions are looked
+// up at run time, so the build needs no GTK headers. Without them nothing
+// happens.
+#pragma once
+
+#include <string>
+
+class wxMenuItem;
+
+namespace tessaro::gui {
+
+void DisableMenuBarKey();
+// accelerator as a menu label writes it: "Ctrl+N", "F10", "SPACE".
+void ShowAccelerator(wxMenuItem* item, const std::string& accelerator);
+
+}  // namespace tessaro::gui

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <filesystem>
 
@@ -61,6 +62,9 @@ private:
 }  // namespace
 
 int RunEditor(int argc, char** argv, std::vector<std::string> words) {
+    // Start-up failures (no display to open) are told on standard error: a
+    // message box cannot show them.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new TessaroApplication(std::move(words)));
     return wxEntry(argc, argv);
 }

@@ -105,7 +105,7 @@ TEST_F(BatchTest, FailsWithALineOnStandardErrorAndWritesNothing) {
         {"_MODEL=room.aio\n_BBOX=80\n", "-b s.txt o.tga", "box is empty"},
         {"_MODEL=room.aio\n_BBOX=80x60\n", "-b s.txt", "tessaro.jpg"},
         {"_BBOX=80x60\n", "-b s.txt o.tga", "no background"},
-        {nullptr, "", "not built yet"},
+        {nullptr, "", "DISPLAY"},  // no batch: the window needs a display
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

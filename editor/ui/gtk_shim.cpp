@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <wx/menuitem.h>
+#include <wx/toplevel.h>
 
 #include <cctype>
 
@@ -45,6 +46,12 @@ void ShowAccelerator(wxMenuItem* item, const std::string& accelerator) {
     if (key.size() == 1)
         key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
     if (const unsigned k = keyval(key.c_str())) setAccel(label, k, mods);
+}
+
+void LayOutNow(wxWindow* window) {
+    auto checkResize = Lookup<void (*)(void*)>("gtk_container_check_resize");
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    if (checkResize && top && top->GetHandle()) checkResize(top->GetHandle());
 }
 
 }  // namespace tessaro::gui

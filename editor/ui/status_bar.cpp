@@ -8,6 +8,7 @@
 
 #include "editor/core/command_ids.h"
 #include "editor/core/strings.h"
+#include "editor/ui/gtk_shim.h"
 #include "editor/ui/pictures.h"
 
 namespace tessaro::gui {
@@ -94,6 +95,7 @@ void StatusBar::BeginProgress(int range) {
     if (!gauge_) {
         gauge_ = new wxGauge(this, 1, 1, textPane_->GetPosition(), textPane_->GetSize());
         gauge_->Raise();
+        LayOutNow(this);
     }
     range_ = std::max(range, 1);
     value_ = 0;
@@ -111,12 +113,15 @@ void StatusBar::StepProgress() {
     if (width == shownWidth_) return;
     shownWidth_ = width;
     gauge_->SetValue(value_);
+    // The bar's fill is laid out anew by the toolkit before it is drawn.
+    LayOutNow(this);
     gauge_->Update();
 }
 
 void StatusBar::EndProgress() {
     if (gauge_) gauge_->Destroy();
     gauge_ = nullptr;
+    LayOutNow(this);
     textPane_->Refresh();
     textPane_->Update();
 }

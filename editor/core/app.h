@@ -202,6 +202,7 @@ public:
 
 private:
     void EnterModify(int subMode);
+    void ToggleDisplay(bool& shown, bool& other);
     void TraceVector(int mode, int32_t type);
 
     std::vector<std::unique_ptr<CMapObject>> objects_;

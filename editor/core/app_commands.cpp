@@ -168,16 +168,18 @@ void CTessaroApp::OnToggleMeters() {
 
 void CTessaroApp::OnToggleBounds() {
     if (!view_ || view_->m_nMode != MODE_SELECT) return;
-    view_->m_bShowBounds = !view_->m_bShowBounds;
-    if (view_->m_bShowBounds) view_->m_bShowVectors = view_->m_bShowMasked = false;
-    view_->Invalidate();
-    PaintIndicators();
+    ToggleDisplay(view_->m_bShowBounds, view_->m_bShowVectors);
 }
 
 void CTessaroApp::OnToggleVectors() {
     if (!view_ || view_->m_nMode != MODE_SELECT) return;
-    view_->m_bShowVectors = !view_->m_bShowVectors;
-    if (view_->m_bShowVectors) view_->m_bShowBounds = view_->m_bShowMasked = false;
+    ToggleDisplay(view_->m_bShowVectors, view_->m_bShowBounds);
+}
+
+// Turning one of bounds and vectors on turns the other and the masked areas off.
+void CTessaroApp::ToggleDisplay(bool& shown, bool& other) {
+    shown = !shown;
+    if (shown) other = view_->m_bShowMasked = false;
     view_->Invalidate();
     PaintIndicators();
 }

@@ -87,7 +87,8 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
 }
 
 void CTessaroDoc::OnFileNew() {
-    if (ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::No)
+    // New asks without an icon, unlike loading a background.
+    if (ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::No)
         return;
     app_.RemoveAll();
     CurrentUi().SetTitle("Tessaro");

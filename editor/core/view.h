@@ -229,6 +229,8 @@ public:
 
 private:
     void StepScroll(ScrollBarState& bar, int32_t delta);
+    // Zoom in or out by one step, centred on the point under the mouse.
+    void StepZoom(bool in);
     void ScrollBarsChanged();
     // The two halves of SetMode; false refuses.
     bool LeaveMode(int newMode, int force);

@@ -161,15 +161,21 @@ void CTessaroView::ResetZoom() {
     OnZoomAll();
 }
 
-void CTessaroView::OnZoomIn() {
+void CTessaroView::StepZoom(bool in) {
     if (m_nMode == MODE_METER) return;
     m_ptZoomCentre = ClientToImage(host_ ? host_->CursorPosition() : MapPoint{});
-    if (m_nZoomNum < kMaxZoomIn) {
+    if (in && m_nZoomNum < kMaxZoomIn) {
         if (m_nZoomDen > 1)
             --m_nZoomDen;
         else
             ++m_nZoomNum;
+    } else if (!in && m_nZoomDen < kMaxZoomOut) {
+        if (m_nZoomNum > 1)
+            --m_nZoomNum;
+        else
+            ++m_nZoomDen;
     }
+    // The repaint wipes a rubber line that is being drawn.
     if (m_nMode == MODE_NEW_BOUND || m_nMode == MODE_VERTICAL_VECTOR ||
         m_nMode == MODE_HORIZONTAL_VECTOR || m_nMode == MODE_MASKED_AREA)
         m_bRubberStale = true;
@@ -177,20 +183,12 @@ void CTessaroView::OnZoomIn() {
     CenterOn(m_ptZoomCentre.x, m_ptZoomCentre.y);
 }
 
+void CTessaroView::OnZoomIn() {
+    StepZoom(true);
+}
+
 void CTessaroView::OnZoomOut() {
-    if (m_nMode == MODE_METER) return;
-    m_ptZoomCentre = ClientToImage(host_ ? host_->CursorPosition() : MapPoint{});
-    if (m_nZoomDen < kMaxZoomOut) {
-        if (m_nZoomNum > 1)
-            --m_nZoomNum;
-        else
-            ++m_nZoomDen;
-    }
-    if (m_nMode == MODE_NEW_BOUND || m_nMode == MODE_VERTICAL_VECTOR ||
-        m_nMode == MODE_HORIZONTAL_VECTOR || m_nMode == MODE_MASKED_AREA)
-        m_bRubberStale = true;
-    UpdateZoom();
-    CenterOn(m_ptZoomCentre.x, m_ptZoomCentre.y);
+    StepZoom(false);
 }
 
 void CTessaroView::OnZoomAll() {

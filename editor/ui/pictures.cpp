@@ -76,6 +76,14 @@ void Bound(Sketch& s, Rgb c) {
     s.Line(4, 13, 2, 4, c);
 }
 
+// A green area with a cyan outline: a masked area.
+void MaskedShape(Sketch& s) {
+    for (int y = 3; y < 14; ++y) s.Line(8 - (y - 3) / 2, y, 8 + (y - 3) / 2, y, kGreen);
+    s.Line(8, 2, 2, 14, kCyan);
+    s.Line(8, 2, 14, 14, kCyan);
+    s.Line(2, 14, 14, 14, kCyan);
+}
+
 void Polyline(Sketch& s, Rgb c) {
     s.Line(1, 12, 6, 5, c);
     s.Line(6, 5, 10, 9, c);
@@ -141,10 +149,7 @@ wxBitmap ToolbarPicture(int id) {
             for (int x : {3, 8, 13}) s.Line(x, 1, x + (x == 8 ? 1 : 0), 14, kCyan);
             break;
         case ID_OBJECTS_MASKED_AREA:
-            for (int y = 3; y < 14; ++y) s.Line(8 - (y - 3) / 2, y, 8 + (y - 3) / 2, y, kGreen);
-            s.Line(8, 2, 2, 14, kCyan);
-            s.Line(8, 2, 14, 14, kCyan);
-            s.Line(2, 14, 14, 14, kCyan);
+            MaskedShape(s);
             break;
         case ID_MODIFY_MOVE_VECTOR:
             s.Line(6, 1, 6, 14, kCyan, 2);
@@ -232,11 +237,8 @@ wxBitmap StateIcon(int slot) {
             for (int x : {4, 11}) s.Line(x, 1, x, 14, kCyan);
             for (int y : {5, 10}) s.Line(1, y, 14, y, kRed);
             break;
-        case 2:  // masked areas shown: a green area with a cyan outline
-            for (int y = 3; y < 14; ++y) s.Line(8 - (y - 3) / 2, y, 8 + (y - 3) / 2, y, kGreen);
-            s.Line(8, 2, 2, 14, kCyan);
-            s.Line(8, 2, 14, 14, kCyan);
-            s.Line(2, 14, 14, 14, kCyan);
+        case 2:  // masked areas shown
+            MaskedShape(s);
             break;
         default:  // sharing a bound: a curled arrow
             s.Dot(7, 8, 5, kWhite, kGreen);

@@ -323,6 +323,7 @@ TEST_F(DocumentTest, NewAsksAndClears) {
     EXPECT_TRUE(app.HasBackground());
     EXPECT_FALSE(app.Saved());
     EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_BOUNDS_DESTROYED, IDS_BOUNDS_DESTROYED}));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::None);  // unlike the question of a new background
 }
 
 TEST_F(DocumentTest, EnableRules) {

@@ -202,12 +202,16 @@ void Canvas::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
         const int64_t ddx = std::llabs(bx - ax), ddy = -std::llabs(by - ay);
         const int sxs = ax < bx ? 1 : -1, sys = ay < by ? 1 : -1;
         int64_t err = ddx + ddy;
+        ViewRect touched;
         for (;;) {
             // A copied line leaves out its last pixel, as the platform's pens do;
             // an inverted one keeps both ends.
-            if (op == RasterOp::Invert || ax != endX || ay != endY)
-                Span(static_cast<int32_t>(ay), static_cast<int32_t>(ax), static_cast<int32_t>(ax),
-                     c, op);
+            if ((op == RasterOp::Invert || ax != endX || ay != endY) && ax >= clip.left &&
+                ax < clip.right && ay >= clip.top && ay < clip.bottom) {
+                const int32_t x = static_cast<int32_t>(ax), y = static_cast<int32_t>(ay);
+                Apply(x, y, c, op);
+                touched = UnionRect(touched, {x, y, x + 1, y + 1});
+            }
             if (ax == bx && ay == by) break;
             const int64_t e2 = 2 * err;
             if (e2 >= ddy) {
@@ -219,6 +223,7 @@ void Canvas::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
                 ay += sys;
             }
         }
+        Touch(touched);
         return;
     }
     // A band of the pen's width with round ends; odd widths centred on pixel

@@ -1,9 +1,15 @@
 # Helpers shared by every folder's CMakeLists.
 
+include(GNUInstallDirs)
+# Installed, the editor and the format plug-ins share one directory: the host
+# looks for plug-ins beside the running program, and nothing else lies there.
+set(KEX_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/tessaro)
+
 # kex_add_plugin(name SOURCES...): a format plug-in, a shared library "<name>.so"
 # in the common plug-in directory that exports only OXA_format and its entry points.
 function(kex_add_plugin name)
   kex_add_plugin_to(${KEX_PLUGIN_DIR} ${name} ${ARGN})
+  install(TARGETS ${name} LIBRARY DESTINATION ${KEX_INSTALL_PROGRAM_DIR})
 endfunction()
 
 # kex_add_plugin_to(dir name SOURCES...): the same, in another directory (test plug-ins

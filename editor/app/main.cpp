@@ -1,5 +1,6 @@
-// The Tessaro program. "-b script [output]" runs a batch script without any
-// display; the interactive editor is not part of this build yet.
+// The Tessaro program. "-b script [output]" runs a batch script and never
+// starts the window toolkit, so it runs without a display; any other command
+// line opens the editor's window (with the document it names, if any).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,20 +11,12 @@
 #include "editor/core/command_line.h"
 #include "editor/core/startup.h"
 #include "editor/core/ui.h"
+#include "editor/ui/editor.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunBatchLine(const std::vector<std::string>& words, const tessaro::StartAction& action) {
     using namespace tessaro;
-    const std::vector<std::string> words(argv + 1, argv + argc);
-    const StartAction action = DecideCommandLine(words);
-    if (action.kind != StartAction::kBatch) {
-        if (!words.empty() && words[0] == "-b")
-            std::fprintf(stderr, "tessaro: -b needs a batch script: tessaro -b script [output]\n");
-        else
-            std::fprintf(stderr,
-                         "tessaro: the interactive editor is not built yet; "
-                         "run a batch script with: tessaro -b script [output]\n");
-        return 2;
-    }
     BatchUi ui;
     SetUi(&ui);
     // The working directories come from the settings, as in an interactive start.
@@ -35,4 +28,18 @@ int main(int argc, char** argv) {
     if (result == BatchResult::Saved || result == BatchResult::SavedPartly)
         std::printf("Saved %s\n", action.output.c_str());
     return BatchExitStatus(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessaro;
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const StartAction action = DecideCommandLine(words);
+    if (action.kind == StartAction::kBatch) return RunBatchLine(words, action);
+    if (!words.empty() && words[0] == "-b") {
+        std::fprintf(stderr, "tessaro: -b needs a batch script: tessaro -b script [output]\n");
+        return 2;
+    }
+    return gui::RunEditor(argc, argv, words);
 }

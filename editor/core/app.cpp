@@ -1,6 +1,7 @@
 #include "editor/core/app.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "editor/core/background.h"
 #include "editor/core/grid.h"
@@ -8,6 +9,8 @@
 #include "editor/core/settings.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
+#include "editor/core/view.h"
+#include "imagefmt/oxa_host.h"
 
 namespace tessaro {
 
@@ -25,7 +28,15 @@ const OXA_FileFilter kOpenFilters[] = {
     {"JPEG Image Format", "*.jpg"},     {"Photoshop Image", "*.psd"},
     {"Vemlo Image Format", "*.brenna"}, {nullptr, nullptr},
 };
-const OXA_FileFilter kSaveFilters[] = {{"Tiff", "*.tif"}, {"Jpeg", "*.jpg"}, {nullptr, nullptr}};
+
+// A format the editor can save to: it writes, and it takes colour rows (true
+// colour or 15-bit), which is how the plug-ins that accept RGB rows declare it.
+bool WritesRgbRows(const OXA_FormatDescriptor& d) {
+    if (!d.canWrite) return false;
+    for (int i = 0; i < d.modelCount && i < 10; ++i)
+        if (d.models[i] == OXA_CM_TRUECOLOR || d.models[i] == OXA_CM_RGB15) return true;
+    return false;
+}
 
 // A working directory from the settings, or the default (then written back).
 std::string ReadDirectory(std::string_view name, const std::string& fallback) {
@@ -70,6 +81,7 @@ void CTessaroApp::Reset() {
     boxWidth_ = boxHeight_ = 0;
     batchGroup_.clear();
     openDialogState_.fill(0);
+    ++backgroundSerial_;
 }
 
 void CTessaroApp::LoadSettings(const std::string& currentDir) {
@@ -95,22 +107,34 @@ int CTessaroApp::AppendObject(std::unique_ptr<CMapObject> object) {
     return ObjectCount() - 1;
 }
 
+void CTessaroApp::SetCurrentObject(CMapObject* object) {
+    if (object != current_ && view_) view_->m_nSelPolyline = 0;
+    current_ = object;
+}
+
 void CTessaroApp::RemoveObject(int i) {
     if (i < 0 || i >= ObjectCount()) return;
     patterns_.Release(objects_[i]->patternFile);
     objects_.erase(objects_.begin() + i);
     current_ = nullptr;
+    if (view_) {
+        view_->m_nCurObject = -1;
+        view_->m_nSelPolyline = 0;
+    }
+    RefreshProperties();
 }
 
 void CTessaroApp::RemoveAll() {
     while (ObjectCount() > 0) RemoveObject(0);
     documentName_.clear();
     while (MaskedAreaCount() > 0) RemoveMaskedArea(0);
+    if (view_) view_->ResetSelection();
     CurrentUi().Redraw();
 }
 
 void CTessaroApp::ReplaceObjects(std::vector<std::unique_ptr<CMapObject>> objects) {
     while (ObjectCount() > 0) RemoveObject(0);
+    if (view_) view_->ResetSelection();
     if (objects.size() > static_cast<size_t>(kMaxObjects)) {
         for (size_t k = kMaxObjects; k < objects.size(); ++k)
             patterns_.Release(objects[k]->patternFile);
@@ -167,6 +191,11 @@ int CTessaroApp::LoadBackground(const std::string& path) {
 void CTessaroApp::SetBackground(CImageBuffer image, const std::string& path) {
     background_ = std::move(image);
     backgroundPath_ = path;
+    ++backgroundSerial_;
+}
+
+void CTessaroApp::RefreshProperties() const {
+    if (properties_) properties_->Refresh();
 }
 
 const OXA_FileFilter* CTessaroApp::OpenFilters() {
@@ -174,7 +203,24 @@ const OXA_FileFilter* CTessaroApp::OpenFilters() {
 }
 
 const OXA_FileFilter* CTessaroApp::SaveFilters() {
-    return kSaveFilters;
+    // Rebuilt from the host's table on every call; valid until the next one.
+    static std::vector<std::string> texts;
+    static std::vector<OXA_FileFilter> table;
+    int count = 0;
+    const OXA_FormatDescriptor* formats = OXA_GetFormatList(&count);
+    texts.clear();
+    for (int i = 0; formats && i < count; ++i) {
+        if (!WritesRgbRows(formats[i])) continue;
+        texts.emplace_back(formats[i].longName,
+                           strnlen(formats[i].longName, sizeof formats[i].longName));
+        texts.emplace_back(formats[i].patterns,
+                           strnlen(formats[i].patterns, sizeof formats[i].patterns));
+    }
+    table.clear();
+    for (size_t i = 0; i + 1 < texts.size(); i += 2)
+        table.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+    table.push_back({nullptr, nullptr});
+    return table.data();
 }
 
 int CTessaroApp::ChooseImageFile(std::string& path, int kind) {

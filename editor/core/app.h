@@ -30,6 +30,18 @@ constexpr int kNewVectorRoom = 402;
 constexpr int kChooseBackground = 0;
 constexpr int kChoosePattern = 1;
 
+class CTessaroView;
+
+// The modeless Object properties window while it exists; the windowing layer
+// owns it and registers it with the application.
+class PropertiesWindow {
+public:
+    virtual ~PropertiesWindow() = default;
+    // Shows the current object anew.
+    virtual void Refresh() = 0;
+    virtual void Show(bool show) = 0;
+};
+
 class CTessaroApp {
 public:
     CTessaroApp();
@@ -62,7 +74,8 @@ public:
     // pattern uses of those that go.
     void ReplaceObjects(std::vector<std::unique_ptr<CMapObject>> objects);
     CMapObject* CurrentObject() const { return current_; }
-    void SetCurrentObject(CMapObject* object) { current_ = object; }
+    // A new current object starts with its bound selected in the view.
+    void SetCurrentObject(CMapObject* object);
     int IndexOf(const CMapObject* object) const;
     int DefaultNameNumber() const { return defaultNameNumber_; }
     void SetDefaultNameNumber(int n) { defaultNameNumber_ = n; }
@@ -96,6 +109,8 @@ public:
     int LoadBackground(const std::string& path);
     // Takes an image loaded elsewhere as the background.
     void SetBackground(CImageBuffer image, const std::string& path);
+    // Counts the backgrounds taken, so that the view notices a new one.
+    uint64_t BackgroundSerial() const { return backgroundSerial_; }
 
     // --- Working directories (no trailing '/') ---
     const std::string& CurrentDir() const { return currentDir_; }
@@ -133,7 +148,8 @@ public:
     void SetBatchGroup(const std::string& group) { batchGroup_ = group; }
 
     // --- Image dialogs ---
-    // Filter tables of the open and save image dialogs.
+    // Filter tables of the open and save image dialogs; the save table lists
+    // the formats of the plug-ins found that write RGB rows.
     static const OXA_FileFilter* OpenFilters();
     static const OXA_FileFilter* SaveFilters();
     // The open image dialog for a background (kind 0) or a pattern (kind 1),
@@ -145,7 +161,50 @@ public:
     // the view's grid switch.
     int BuildGrid(bool discard, bool& gridDisplay);
 
+    // --- The view and the properties window, registered by themselves ---
+    CTessaroView* View() const { return view_; }
+    void SetView(CTessaroView* view) { view_ = view; }
+    PropertiesWindow* Properties() const { return properties_; }
+    void SetProperties(PropertiesWindow* window) { properties_ = window; }
+    // The properties window, when open, shows the current object anew.
+    void RefreshProperties() const;
+    // Whether the properties window was ever created.
+    bool PropertiesCreated() const { return propertiesCreated_; }
+    void SetPropertiesCreated(bool created) { propertiesCreated_ = created; }
+
+    // --- Commands of the menus and the toolbar (app_commands.cpp) ---
+    void OnOpenImage();
+    void SaveImage();
+    void OnAddObject();
+    void OnMaskedArea();
+    void OnTraceVertical();
+    void OnTraceHorizontal();
+    void OnToggleGrid();
+    void OnSelect();
+    void OnModifyMovePoint();
+    void OnModifyDeletePoint();
+    void OnModifyInsertPoint();
+    void OnModifyMoveVector();
+    void OnModifyCopyVector();
+    void OnModifyDeletePolyline();
+    void OnToggleMeters();
+    void OnToggleVectors();
+    void OnToggleBounds();
+    void OnToggleMaskedAreas();
+    void OnActivateMaskedArea();
+    void OnShareBound();
+    void OnDefineMeter();
+    void OnSmoothBound();
+    void OnCrop();
+    void OnManual();
+    // The four state icons of status pane 2.
+    void PaintIndicators();
+
 private:
+    void EnterModify(int subMode);
+    void ToggleDisplay(bool& shown, bool& other);
+    void TraceVector(int mode, int32_t type);
+
     std::vector<std::unique_ptr<CMapObject>> objects_;
     CMapObject* current_ = nullptr;
     int defaultNameNumber_ = 0;
@@ -169,6 +228,10 @@ private:
     int boxHeight_ = 0;
     std::string batchGroup_;
     std::array<uint8_t, OXA_DIALOG_STATE_SIZE> openDialogState_{};
+    uint64_t backgroundSerial_ = 0;
+    CTessaroView* view_ = nullptr;
+    PropertiesWindow* properties_ = nullptr;
+    bool propertiesCreated_ = false;
 };
 
 // The editor's one data store.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -87,7 +88,8 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
 }
 
 void CTessaroDoc::OnFileNew() {
-    if (ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::No)
+    // New asks without an icon, unlike loading a background.
+    if (ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::No)
         return;
     app_.RemoveAll();
     CurrentUi().SetTitle("Tessaro");
@@ -164,6 +166,7 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
     } else {
         file = *path;
     }
+    documentDir_ = DirName(file);
 
     std::string text;
     if (!ReadWholeFile(file, text)) {
@@ -226,6 +229,8 @@ bool CTessaroDoc::FindBackground(const std::string& written, bool askedForDocume
     } else {
         candidates = {written, JoinPath(app_.BackgroundDir(), base),
                       JoinPath(app_.CurrentDir(), base)};
+        if (std::string beside = BesideDocument(written); !beside.empty())
+            candidates.insert(candidates.begin() + 1, beside);
     }
     auto load = [&](const std::string& path) {
         if (!IsRegularFile(path) || LoadBackgroundImage(path, image) != 1) return false;
@@ -251,13 +256,22 @@ bool CTessaroDoc::FindBackground(const std::string& written, bool askedForDocume
 
 std::string CTessaroDoc::LoadPattern(const std::string& written) {
     const std::string base = BaseName(written);
-    const std::string candidates[] = {written,
-                                      JoinPath(JoinPath(app_.CurrentDir(), "pattern"), base),
-                                      JoinPath(app_.PatternDir(), base)};
+    std::vector<std::string> candidates = {written,
+                                           JoinPath(JoinPath(app_.CurrentDir(), "pattern"), base),
+                                           JoinPath(app_.PatternDir(), base)};
+    if (std::string beside = BesideDocument(written); !app_.BatchMode() && !beside.empty())
+        candidates.insert(candidates.begin() + 1, beside);
     for (const std::string& candidate : candidates) {
         if (IsRegularFile(candidate) && app_.Patterns().Load(candidate, -1)) return candidate;
     }
     return {};
+}
+
+std::string CTessaroDoc::BesideDocument(const std::string& written) const {
+    if (written.empty() || written[0] == '/' || written[0] == '\\') return {};
+    std::string relative = written;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return documentDir_.empty() ? relative : JoinPath(documentDir_, relative);
 }
 
 }  // namespace tessaro

@@ -36,6 +36,12 @@ private:
     bool FindBackground(const std::string& written, bool askedForDocument, CImageBuffer& image,
                         std::string& loadedPath, bool& removeAll);
     std::string LoadPattern(const std::string& written);
+    // A relative name written in the document, taken from the document's own
+    // directory (where the platform's dialog would have made it current), with
+    // '/' for '\'; empty for an absolute name.
+    std::string BesideDocument(const std::string& written) const;
+
+    std::string documentDir_;
 
     CTessaroApp& app_;
 };

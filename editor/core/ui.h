@@ -36,6 +36,8 @@ public:
     virtual bool ChooseDocumentFile(bool save, const std::string& directory, std::string& path) {
         return false;
     }
+    // Repaint the four state icons of the status bar.
+    virtual void PaintIndicators() {}
 };
 
 // The UI the core talks to; never null (a silent one until something is set).

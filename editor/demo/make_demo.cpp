@@ -95,6 +95,9 @@ std::unique_ptr<CMapObject> PanelObject(const demo::Panel& p, const char* name) 
     o->group = "curtains";
     o->mode = tessaro::MAP_COVER;
     o->scale = 0.8;
+    // The document carries its pattern, so that the editor maps it as it opens
+    // it; the batch script gives the group the same one.
+    o->patternFile = "patterns/damask.dorvik";
     const double top = demo::kValanceBottom - 2.0, bottom = p.bottom - 1.0;
     auto xAt = [&](double u, double y) {
         const double t = (y - p.top) / (p.bottom - p.top);

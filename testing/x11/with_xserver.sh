@@ -8,6 +8,11 @@ set -u
 # Listing test cases needs no display.
 case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
 if [ -z "${KEX_X_INNER:-}" ]; then
+  # A runtime directory of its own: the accessibility bus keeps its socket
+  # there, and sessions running side by side must not share it.
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  KEX_X_RUNTIME=$XDG_RUNTIME_DIR
+  export XDG_RUNTIME_DIR KEX_X_RUNTIME
   KEX_X_INNER=1 exec dbus-run-session -- "$0" "$@"
 fi
 tmp=$(mktemp -d)
@@ -17,6 +22,7 @@ cleanup() {
   [ -n "$xs" ] && kill "$xs" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$tmp"
+  [ -n "${KEX_X_RUNTIME:-}" ] && rm -rf "$KEX_X_RUNTIME"
 }
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 "${KEX_X_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \

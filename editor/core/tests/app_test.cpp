@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/core/command_line.h"
 #include "editor/core/settings.h"
 #include "editor/core/startup.h"
@@ -94,16 +96,22 @@ TEST(FilterTables, AsTheDialogsShowThem) {
     std::vector<std::pair<std::string, std::string>> open, save;
     for (const OXA_FileFilter* f = CTessaroApp::OpenFilters(); f->name; ++f)
         open.emplace_back(f->name, f->pattern);
-    for (const OXA_FileFilter* f = CTessaroApp::SaveFilters(); f->name; ++f)
-        save.emplace_back(f->name, f->pattern);
     EXPECT_EQ(open, (std::vector<std::pair<std::string, std::string>>{
                         {"Calvera III Image", "*.dorvik"},
                         {"TIFF Image Format", "*.tif"},
                         {"JPEG Image Format", "*.jpg"},
                         {"Photoshop Image", "*.psd"},
                         {"Vemlo Image Format", "*.brenna"}}));
-    EXPECT_EQ(save, (std::vector<std::pair<std::string, std::string>>{{"Tiff", "*.tif"},
-                                                                      {"Jpeg", "*.jpg"}}));
+    // Saving offers what the plug-ins found can write from colour rows: TARGA
+    // here, never the container, which takes palette rows only.
+    oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
+    for (const OXA_FileFilter* f = CTessaroApp::SaveFilters(); f->name; ++f)
+        save.emplace_back(f->name, f->pattern);
+    oxa::testing::ResetFormatTable(nullptr);
+    EXPECT_NE(std::find(save.begin(), save.end(),
+                        std::pair<std::string, std::string>{"TrueVision TARGA", "*.tga|*.vst"}),
+              save.end());
+    for (const auto& [name, pattern] : save) EXPECT_NE(name, "Calvera III Image");
 }
 
 TEST_F(AppTest, ConstructionState) {

@@ -131,7 +131,7 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
          "Group sofa is not mapped: the pattern patterns/none.tga did not load", true},
         {"_MODEL=room.aio\nsofa=patterns/pipe.tga\n_BBOX=80x60\n", "-b s.txt o.tga", 3,
          "Group sofa is not mapped", true},
-        {nullptr, "", 2, "not built yet", false},
+        {nullptr, "", 255, "DISPLAY", false},  // no batch: the window needs a display
     };
     Script("out.txt", "");
     Script("err.txt", "");

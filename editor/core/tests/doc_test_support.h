@@ -52,7 +52,8 @@ protected:
     void TearDown() override {
         oxadlg::SetBackend(nullptr);
         oxa::testing::ResetFormatTable(nullptr);
-        unsetenv("KEX_REGISTRY_USER");
+        // Back to a path that can be neither read nor written, never the real one.
+        setenv("KEX_REGISTRY_USER", "/dev/null/kex-test-user", 1);
     }
 
     // (The host reads 128 bytes of every file it opens: keep w x h x 3 above 110.)

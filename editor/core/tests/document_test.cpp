@@ -268,6 +268,39 @@ TEST_F(DocumentTest, BackgroundFoundByItsBaseNameWithEitherSeparator) {
     EXPECT_EQ(ui.MessageIds(), (std::vector<int>(3, IDS_OBJECTS_READ_ERROR)));
 }
 
+// A name written relative to the document (as the demo's are) is found beside
+// it, wherever the editor was started; a batch run keeps to its models.
+TEST_F(DocumentTest, RelativeNamesAreFoundBesideTheDocument) {
+    std::filesystem::create_directories(dir.file("work/models"));
+    std::filesystem::create_directories(dir.file("work/patterns"));
+    const std::string hall = Targa("work/models/hall.tga", 20, 10);
+    const std::string pattern = Targa("work/patterns/red.tga", 8, 6, 9);
+    ASSERT_EQ(app.LoadBackground(hall), 1);
+    auto o = std::make_unique<CMapObject>(FramedSquare(2, 8));
+    ASSERT_EQ(app.Patterns().Load(pattern, -1), 1);
+    o->patternFile = pattern;
+    app.AppendObject(std::move(o));
+    const std::string path = SaveCopy("work/hall.aio");
+    std::string text = ReadText(path);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{hall, "models\\hall.tga"},
+                                   {pattern, "patterns\\red.tga"}})
+        for (size_t at; (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), to);
+    WriteFile(path, text);
+
+    CTessaroApp other;  // started in another directory
+    other.SetCurrentDir(dir.path());
+    ASSERT_EQ(CTessaroDoc(other).OpenAioFile(&path), 1);
+    EXPECT_EQ(other.BackgroundPath(), dir.file("work/models/hall.tga"));
+    ASSERT_EQ(other.ObjectCount(), 1);
+    EXPECT_EQ(other.Object(0)->patternFile, dir.file("work/patterns/red.tga"));
+
+    CTessaroApp batch;
+    batch.SetBatchMode(true);
+    batch.SetCurrentDir(dir.path());
+    EXPECT_EQ(CTessaroDoc(batch).OpenAioFile(&path), 0);
+}
+
 TEST_F(DocumentTest, MissingBackgroundChosenByTheUser) {
     const std::string path = dir.file("doc.aio");
     WriteFile(path, "H 0\n/gone/room.png\nH 1\n1\nENDHEADER\n");
@@ -333,6 +366,7 @@ TEST_F(DocumentTest, NewAsksAndClears) {
     EXPECT_TRUE(app.HasBackground());
     EXPECT_FALSE(app.Saved());
     EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_BOUNDS_DESTROYED, IDS_BOUNDS_DESTROYED}));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::None);  // unlike the question of a new background
 }
 
 TEST_F(DocumentTest, EnableRules) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/oxadlg/filters.h"
+
 namespace {
 
 const OXA_FileFilter kFilters[] = {{"Tiff", "*.tif"}, {"Jpeg", "*.jpg"}, {nullptr, nullptr}};
@@ -73,6 +75,31 @@ TEST(OxadlgDefault, WithoutBackendEveryDialogCancels) {
     OXA_SetOwnerWindow(nullptr);
     EXPECT_EQ(OXA_OpenFileDialog("Open image", name, sizeof name, state, kFilters, dir, sizeof dir),
               0);
+}
+
+TEST(ChooserText, WildcardsAndDefaultExtensions) {
+    using oxadlg::ChooserWildcard;
+    using oxadlg::WithDefaultExtension;
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"TrueVision TARGA", "*.tga|*.vst"}, {"PostScript (EPS)", "*.eps"}};
+    EXPECT_EQ(ChooserWildcard(table, false), "TrueVision TARGA|*.tga;*.vst|PostScript (EPS)|*.eps");
+    EXPECT_EQ(ChooserWildcard(table, true),
+              "TrueVision TARGA|*.tga;*.vst|PostScript (EPS)|*.eps|All files|*");
+    EXPECT_EQ(ChooserWildcard({}, true), "All files|*");
+
+    struct Case {
+        const char* path;
+        const char* patterns;
+        const char* expected;
+    } cases[] = {
+        {"/out/room", "*.tga|*.vst", "/out/room.tga"},
+        {"/out/room.png", "*.tga|*.vst", "/out/room.png"},  // the user's own extension stays
+        {"/out.d/room", "*.eps", "/out.d/room.eps"},        // a dot in a directory is no extension
+        {"/out/", "*.eps", "/out/"},
+        {"/out/room", "*", "/out/room"},
+        {"/out/room", "*.t?a", "/out/room"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithDefaultExtension(c.path, c.patterns), c.expected);
 }
 
 }  // namespace

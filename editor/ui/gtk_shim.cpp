@@ -1,0 +1,57 @@
+#include "editor/ui/gtk_shim.h"
+
+#include <dlfcn.h>
+#include <wx/menuitem.h>
+#include <wx/toplevel.h>
+
+#include <cctype>
+
+namespace tessaro::gui {
+namespace {
+
+template <class F>
+F Lookup(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+constexpr unsigned kControlMask = 1u << 2;  // GDK_CONTROL_MASK
+
+}  // namespace
+
+void DisableMenuBarKey() {
+    auto settings = Lookup<void* (*)()>("gtk_settings_get_default");
+    auto set = Lookup<void (*)(void*, const char*, ...)>("g_object_set");
+    if (!settings || !set) return;
+    if (void* s = settings())
+        set(s, "gtk-menu-bar-accel", static_cast<const char*>(nullptr), nullptr);
+}
+
+void ShowAccelerator(wxMenuItem* item, const std::string& accelerator) {
+    auto child = Lookup<void* (*)(void*)>("gtk_bin_get_child");
+    auto labelType = Lookup<unsigned long (*)()>("gtk_accel_label_get_type");
+    auto isA = Lookup<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    auto setAccel = Lookup<void (*)(void*, unsigned, unsigned)>("gtk_accel_label_set_accel");
+    auto keyval = Lookup<unsigned (*)(const char*)>("gdk_keyval_from_name");
+    if (!item || !child || !labelType || !isA || !setAccel || !keyval) return;
+    void* widget = item->GetMenuItem();
+    void* label = widget ? child(widget) : nullptr;
+    if (!label || !isA(label, labelType())) return;
+    std::string key = accelerator;
+    unsigned mods = 0;
+    if (key.rfind("Ctrl+", 0) == 0) {
+        mods = kControlMask;
+        key = key.substr(5);
+    }
+    if (key == "SPACE") key = "space";
+    if (key.size() == 1)
+        key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    if (const unsigned k = keyval(key.c_str())) setAccel(label, k, mods);
+}
+
+void LayOutNow(wxWindow* window) {
+    auto checkResize = Lookup<void (*)(void*)>("gtk_container_check_resize");
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    if (checkResize && top && top->GetHandle()) checkResize(top->GetHandle());
+}
+
+}  // namespace tessaro::gui

@@ -1,0 +1,126 @@
+#include "editor/ui/gui_ui.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "editor/core/strings.h"
+#include "editor/core/view.h"
+#include "editor/ui/main_frame.h"
+#include "editor/ui/status_bar.h"
+#include "editor/ui/view_window.h"
+
+namespace tessaro::gui {
+namespace {
+
+constexpr const char* kDocumentFilter = "Tessaro Files (*.aio)|*.aio| All Files (*.*)|*.*";
+
+long Style(MsgButtons buttons, MsgIcon icon) {
+    long style = 0;
+    switch (buttons) {
+        case MsgButtons::Ok:
+            style = wxOK;
+            break;
+        case MsgButtons::OkCancel:
+            style = wxOK | wxCANCEL;
+            break;
+        case MsgButtons::YesNo:
+            style = wxYES_NO;
+            break;
+        case MsgButtons::YesNoCancel:
+            style = wxYES_NO | wxCANCEL;
+            break;
+    }
+    switch (icon) {
+        case MsgIcon::Error:
+            return style | wxICON_ERROR;
+        case MsgIcon::Warning:
+            return style | wxICON_WARNING;
+        case MsgIcon::Question:
+            return style | wxICON_QUESTION;
+        case MsgIcon::Info:
+            return style | wxICON_INFORMATION;
+        case MsgIcon::None:
+            break;
+    }
+    return style | wxICON_NONE;
+}
+
+}  // namespace
+
+std::string WithDocumentExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (path.empty() || path.back() == '/' ||
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash)))
+        return path;
+    return path + ".aio";
+}
+
+MsgAnswer GuiUi::Message(int id, MsgButtons buttons, MsgIcon icon) {
+    return MessageText(std::string(LoadString(id)), buttons, icon);
+}
+
+MsgAnswer GuiUi::MessageText(const std::string& text, MsgButtons buttons, MsgIcon icon) {
+    frame_.ViewWin().HoldMouse(false);
+    wxMessageDialog box(&frame_, wxString::FromUTF8(text),
+                        wxString::FromUTF8(std::string(LoadString(IDS_APP_TITLE))),
+                        Style(buttons, icon));
+    switch (box.ShowModal()) {
+        case wxID_OK:
+            return MsgAnswer::Ok;
+        case wxID_YES:
+            return MsgAnswer::Yes;
+        case wxID_NO:
+            return MsgAnswer::No;
+        default:
+            // A question closed by its window's close box takes its safe answer.
+            return SafeAnswer(buttons);
+    }
+}
+
+void GuiUi::SetStatusText(const std::string& text) {
+    frame_.Status().SetText(0, text);
+}
+
+void GuiUi::BeginProgress(int range) {
+    frame_.Status().BeginProgress(range);
+}
+
+void GuiUi::StepProgress() {
+    frame_.Status().StepProgress();
+}
+
+void GuiUi::EndProgress() {
+    frame_.Status().EndProgress();
+}
+
+void GuiUi::Redraw() {
+    CTessaroView& view = frame_.View();
+    view.SyncBackground();
+    view.RedrawNow();
+}
+
+bool GuiUi::RequestSelectMode() {
+    return frame_.View().SetMode(MODE_SELECT, 0) == 1;
+}
+
+void GuiUi::SetTitle(const std::string& title) {
+    frame_.SetTitle(wxString::FromUTF8(title));
+}
+
+bool GuiUi::ChooseDocumentFile(bool save, const std::string& directory, std::string& path) {
+    wxFileDialog dialog(
+        &frame_, save ? "Save As" : "Open", wxString::FromUTF8(directory), "Tessaro",
+        kDocumentFilter,
+        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = dialog.GetPath().utf8_string();
+    if (save && dialog.GetFilterIndex() == 0) path = WithDocumentExtension(path);
+    return !path.empty();
+}
+
+void GuiUi::PaintIndicators() {
+    frame_.PaintIndicators();
+}
+
+}  // namespace tessaro::gui

@@ -1,0 +1,39 @@
+"""The editor started on the demo document: the splash shows for about 1.8 s,
+the main window shows the document with its bounds, the status bar its texts;
+Exit ends the program cleanly."""
+import sys
+import time
+
+from PIL import Image
+
+from tessaro_driver import Session, showing, wait_for
+
+with Session(sys.argv) as s:
+    ed = s.start(s.demo + '/drape.aio')
+
+    # The splash: a window of its own, 520 x 255, gone about 1.8 s later.
+    splash = wait_for('the splash', ed.splash)
+    seen = time.time()
+    box = splash.queryComponent().getExtents(0)
+    assert (box.width, box.height) == (520, 255), (box.width, box.height)
+    ed.wait_splash_gone()
+    shown = time.time() - seen
+    assert 1.3 <= shown <= 8, shown
+
+    # Opened by the command line, the title still shows the version.
+    assert ed.title() == 'Tessaro2 - Version 3.34', ed.title()
+    wait_for('the zoom pane', lambda: ed.status(1) == '1:1')
+    assert ed.status(0) == 'Welcome to KEX software!', ed.status(0)
+
+    shot = s.artefact('editor_started.png')
+    ed.screenshot(shot)
+    pixels = list(Image.open(shot).convert('RGB').getdata())
+    bounds = pixels.count((0, 0, 255))
+    corner = pixels.count((168, 168, 168))
+    assert bounds > 1000, bounds  # the blue bounds of the three objects
+    assert corner >= 16 * 16, corner  # the square between the scroll bars
+
+    ed.activate()
+    ed.menu('File', 'Exit')
+    code = ed.finish()
+    assert code == 0, code

@@ -1,0 +1,284 @@
+"""Drives the Tessaro editor as a person would: menus, buttons and dialogs are
+found by their labels over the accessibility bus and clicked with the mouse,
+keys are typed with xdotool. Every wait polls; none sleeps for a fixed time.
+
+A test runs `with Session(sys.argv) as s:` where argv holds the editor, the
+source tree and a directory for artefacts (screenshots, the editor's output).
+The session gives the editor a scratch home and settings of its own and
+keeps a screenshot and the editor's output when the test fails."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+import pyatspi
+
+TIMEOUT = float(os.environ.get('KEX_X_TIMEOUT', '60'))
+MENU_ROLES = ('menu', 'menu item', 'check menu item')
+
+
+def wait_for(what, check, timeout=TIMEOUT, interval=0.05):
+    """Polls check() until it gives something true, and returns that."""
+    end = time.time() + timeout
+    while True:
+        try:
+            value = check()
+        except Exception:  # a window that went away while it was read
+            value = None
+        if value:
+            return value
+        if time.time() > end:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(interval)
+
+
+def walk(acc):
+    if acc is None:
+        return
+    yield acc
+    for i in range(acc.childCount):
+        try:
+            yield from walk(acc.getChildAtIndex(i))
+        except Exception:
+            pass
+
+
+def find(root, role, name=None):
+    for a in walk(root):
+        try:
+            if a.getRoleName() == role and (name is None or a.name == name):
+                return a
+        except Exception:
+            pass
+    return None
+
+
+def showing(acc):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def xdotool(*args):
+    return subprocess.run(['xdotool'] + list(args), check=True, capture_output=True,
+                          text=True).stdout
+
+
+class Editor:
+    def __init__(self, args, cwd, env, log):
+        self.log_path = log
+        self.log = open(log, 'w')
+        self.process = subprocess.Popen(args, cwd=cwd, env=env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        self.app = wait_for('the editor on the accessibility bus', self._find_app)
+
+    def _find_app(self):
+        if self.process.poll() is not None:
+            raise SystemExit('the editor ended with %d' % self.process.returncode)
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == 'tessaro':
+                return app
+        return None
+
+    # --- Windows ---
+    def top_levels(self):
+        return [self.app.getChildAtIndex(i) for i in range(self.app.childCount)]
+
+    def main_window(self):
+        """The frame with the menu bar (its title changes with the document)."""
+        return wait_for('the main window', lambda: next(
+            (w for w in self.top_levels()
+             if w.getRoleName() == 'frame' and find(w, 'menu bar') is not None), None))
+
+    def title(self):
+        return self.main_window().name
+
+    def splash(self):
+        return next((w for w in self.top_levels() if w.name == 'K.E.X.' and showing(w)), None)
+
+    def wait_splash_gone(self):
+        wait_for('the splash to close', lambda: self.splash() is None)
+
+    def dialog(self, name_part):
+        """A window of the editor other than the main one, showing."""
+        return wait_for('window ' + name_part, lambda: next(
+            (w for w in self.top_levels()
+             if w.getRoleName() in ('frame', 'dialog', 'file chooser') and name_part in w.name
+             and showing(w) and find(w, 'menu bar') is None), None))
+
+    def message_box(self):
+        """The message box showing: (the box, its texts, its buttons)."""
+        box = wait_for('a message box', lambda: next(
+            (w for w in self.top_levels() if w.getRoleName() == 'alert' and showing(w)), None))
+        texts = [a.name for a in walk(box) if a.getRoleName() == 'label' and a.name]
+        buttons = [a.name for a in walk(box) if a.getRoleName() == 'push button']
+        return box, texts, buttons
+
+    def no_message_box(self):
+        return not any(w.getRoleName() == 'alert' and showing(w) for w in self.top_levels())
+
+    def gone(self, window, name='the window', timeout=TIMEOUT):
+        wait_for(name + ' to close', lambda: not showing(window), timeout=timeout)
+
+    def status(self, pane):
+        """The text of status pane 0 or 1."""
+        return [a.name for a in walk(self.main_window()) if a.getRoleName() == 'label'][pane]
+
+    # --- Mouse and keys ---
+    def activate(self):
+        ids = wait_for('the main X window', lambda: xdotool(
+            'search', '--onlyvisible', '--name', self.title()).split())
+        xdotool('windowactivate', '--sync', ids[-1])
+
+    def point_at(self, acc):
+        box = wait_for('the place of ' + acc.name, lambda: (
+            lambda e: e if e.width > 0 and e.height > 0 else None)(
+            acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)), timeout=10)
+        xdotool('mousemove', '--sync', str(box.x + min(box.width // 2, 20)),
+                str(box.y + box.height // 2))
+
+    def click(self, acc):
+        """A click of the mouse on acc. (An action called over the bus would
+        block the bus as long as a dialog it opens stays open.)"""
+        self.point_at(acc)
+        xdotool('click', '1')
+
+    def key(self, *keys):
+        xdotool('key', '--clearmodifiers', *keys)
+
+    def type(self, text):
+        xdotool('type', '--delay', '10', text)
+
+    def focused_window_name(self):
+        return subprocess.run(['xdotool', 'getwindowfocus', 'getwindowname'],
+                              capture_output=True, text=True).stdout.strip()
+
+    # --- Menus ---
+    def menu_entry(self, *path, must_show=False):
+        node = self.main_window()
+        for name in path:
+            node = wait_for('menu entry ' + name, lambda: next(
+                (a for a in walk(node) if a.name == name and a.getRoleName() in MENU_ROLES and
+                 (not must_show or showing(a))), None), timeout=10)
+        return node
+
+    def open_menu(self, *path):
+        """Clicks the menus along path open; the last one's entries show."""
+        node = None
+        for i, name in enumerate(path):
+            node = self.menu_entry(*path[:i + 1], must_show=True)
+            self.click(node)
+
+            def opened():
+                return any(showing(c) for c in walk(node) if c != node)
+            try:
+                wait_for('menu ' + name + ' to open', opened, timeout=2)
+            except AssertionError:
+                self.key('Right')  # a submenu opens with Right as well
+                wait_for('menu ' + name + ' to open', opened, timeout=5)
+        return node
+
+    def menu(self, *path):
+        """Clicks the menus along path and their last entry."""
+        self.open_menu(*path[:-1])
+        self.click(self.menu_entry(*path, must_show=True))
+
+    def close_menus(self):
+        self.key('Escape')
+        self.key('Escape')
+        self.key('Escape')
+
+    # --- Dialogs ---
+    def press(self, button_name, window):
+        self.click(wait_for('button ' + button_name,
+                            lambda: find(window, 'push button', button_name)))
+
+    def choose_file(self, dialog, path, replace_name=False):
+        """Types a full path into a file chooser's name field and confirms it
+        with Return, once the field shows all of it."""
+        if replace_name:
+            self.key('ctrl+a')
+        self.type(path)
+        base = path.rsplit('/', 1)[-1]
+        wait_for('the typed path', lambda: any(
+            a.getRoleName() == 'text' and a.queryText().getText(0, -1).endswith(base)
+            for a in walk(dialog)), timeout=20)
+        # The chooser takes no Return while it still reads the folder typed:
+        # press again as long as it shows and has the keyboard.
+        name = dialog.name
+        for _ in range(20):
+            self.key('Return')
+            try:
+                self.gone(dialog, timeout=2)
+                return
+            except AssertionError:
+                if self.focused_window_name() != name:
+                    break
+        self.gone(dialog)
+
+    def screenshot(self, path):
+        subprocess.run(['import', '-window', 'root', path], check=False)
+
+    def finish(self, timeout=60):
+        """The editor's exit status once it ended by itself."""
+        return self.process.wait(timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+class Session:
+    """A scratch directory with the demo data, and the editor's environment."""
+
+    def __init__(self, argv):
+        self.program, self.source, self.artefacts = argv[1], argv[2], argv[3]
+        self.name = os.path.splitext(os.path.basename(argv[0]))[0]
+        os.makedirs(self.artefacts, exist_ok=True)
+        for stale in (self.name + '-failed.png',):
+            if os.path.exists(self.artefact(stale)):
+                os.remove(self.artefact(stale))
+        self.dir = tempfile.mkdtemp(prefix='tessaro-x-')
+        self.demo = os.path.join(self.dir, 'demo')
+        shutil.copytree(os.path.join(self.source, 'editor/demo/data'), self.demo)
+        home = os.path.join(self.dir, 'home')
+        os.makedirs(home)
+        self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + '/.config',
+                        XDG_DATA_HOME=home + '/.local/share',
+                        KEX_REGISTRY_USER=os.path.join(self.dir, 'user.reg'),
+                        KEX_REGISTRY_MACHINE='/dev/null/kex-test-machine',
+                        KEX_REGISTRY_KEX='/dev/null/kex-test-registry.kex')
+        self.editor = None
+
+    def start(self, *args, cwd=None):
+        self.editor = Editor([self.program] + list(args), cwd or self.dir, self.env,
+                             os.path.join(self.artefacts, self.name + '.log'))
+        return self.editor
+
+    def artefact(self, name):
+        return os.path.join(self.artefacts, name)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None:
+            traceback.print_exception(kind, value, tb)
+            if self.editor:
+                self.editor.screenshot(self.artefact(self.name + '-failed.png'))
+        if self.editor:
+            self.editor.stop()
+            if kind is not None:
+                print(open(self.editor.log_path).read()[-4000:], file=sys.stderr)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return False

@@ -1,0 +1,23 @@
+// The image file dialogs shown with the toolkit's own file chooser.
+#pragma once
+
+#include "platform/oxadlg/oxadlg.h"
+
+class wxWindow;
+
+namespace oxadlg {
+
+// The open dialog offers every file besides the table's filters and keeps the
+// filter last chosen in its state block, so that it is chosen again next time
+// (and in the next run, as the editor stores the block). A save dialog gives
+// a name typed without extension that of the filter chosen.
+class WxBackend : public Backend {
+public:
+    void SetOwnerWindow(void* window) override { owner_ = static_cast<wxWindow*>(window); }
+    Answer Ask(const Request& request, uint8_t* state) override;
+
+private:
+    wxWindow* owner_ = nullptr;
+};
+
+}  // namespace oxadlg

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
 #include "plugins/gostra/gostra_state.h"
@@ -137,17 +138,7 @@ GostraState* Open(OXA_Handle* h) {
         errno = OXA_ERR_UNSUPPORTED;
         return nullptr;
     }
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return nullptr;
-    auto* s = new (std::nothrow) GostraState;
-    if (!s) {
-        std::fclose(f);
-        errno = ENOMEM;
-        return nullptr;
-    }
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-    s->file = f;
-    return s;
+    return oxa::OpenWithState<GostraState>(h, oxa::kLargeStreamBuffer);
 }
 
 Status WriteInfo(OXA_Handle* h) {
@@ -221,18 +212,12 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
 }
 
 Status Close(OXA_Handle* h) {
-    GostraState* s = State(h);
-    if (!s) return kOk;
-    Status result = kOk;
-    if (s->writing) {
-        s->text.Append(s->model == OXA_CM_PALETTE ? ">\ngrestore\n%%EOF\n"
-                                                  : "\nshowpage\ngrestore\n%%EOF\n");
-        result = WriteText(*s);
-    }
-    if (std::fclose(s->file) != 0 && result.ok()) result = Status::Fail(errno ? errno : EIO);
-    delete s;
-    h->state = nullptr;
-    return result;
+    return oxa::ReleaseState<GostraState>(h, [](GostraState& s) {
+        if (!s.writing) return kOk;
+        s.text.Append(s.model == OXA_CM_PALETTE ? ">\ngrestore\n%%EOF\n"
+                                                : "\nshowpage\ngrestore\n%%EOF\n");
+        return WriteText(s);
+    });
 }
 
 }  // namespace gostra

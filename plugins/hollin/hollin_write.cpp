@@ -169,20 +169,15 @@ uint64_t Hollin_PackSepRow(const uint8_t* dark, int32_t width, std::vector<uint8
     return black;
 }
 
+// A write opens its file in OXAwriteinfo, once the model has fixed the extension.
 HollinState* Open(OXA_Handle* h) {
-    auto* s = new (std::nothrow) HollinState;
-    if (!s) {
-        errno = ENOMEM;
-        return nullptr;
+    if (h->mode[0] == 'w') {
+        auto* s = new (std::nothrow) HollinState;
+        if (!s) errno = ENOMEM;
+        return s;
     }
-    if (h->mode[0] == 'w') return s;
-    s->isGrey = oxa::HasExtension(h->finalName, ".grt");
-    s->file = std::fopen(h->workName, h->mode);
-    if (!s->file) {
-        delete s;
-        return nullptr;
-    }
-    std::setvbuf(s->file, nullptr, _IOFBF, 1 << 16);
+    auto* s = oxa::OpenWithState<HollinState>(h, oxa::kLargeStreamBuffer);
+    if (s) s->isGrey = oxa::HasExtension(h->finalName, ".grt");
     return s;
 }
 
@@ -220,7 +215,7 @@ Status WriteInfo(OXA_Handle* h) {
     std::memcpy(h->finalName, target.c_str(), target.size() + 1);
     s.file = std::fopen(h->workName, "wb");
     if (!s.file) return Status::Fail(errno ? errno : EIO);
-    std::setvbuf(s.file, nullptr, _IOFBF, 1 << 16);
+    std::setvbuf(s.file, nullptr, _IOFBF, oxa::kLargeStreamBuffer);
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width});
     if (!h->lineBuffer) return Status::Fail(ENOMEM);
@@ -260,26 +255,19 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
 }
 
 Status Close(OXA_Handle* h) {
-    HollinState* s = State(h);
-    if (!s) return oxa::kOk;
-    Status result = kOk;
-    if (s->writing && s->rewriteHeader && h->info) {
+    return oxa::ReleaseState<HollinState>(h, [h](HollinState& s) {
+        if (!s.writing || !s.rewriteHeader || !h->info) return kOk;
         uint8_t header[kHeaderBytes] = {};
-        SepHeader(*h->info, *s, header);
-        std::vector<uint8_t> table(s->rowLengths.size() * 2);
-        for (size_t r = 0; r < s->rowLengths.size(); ++r) {
-            table[2 * r] = static_cast<uint8_t>(s->rowLengths[r]);
-            table[2 * r + 1] = static_cast<uint8_t>(s->rowLengths[r] >> 8);
+        SepHeader(*h->info, s, header);
+        std::vector<uint8_t> table(s.rowLengths.size() * 2);
+        for (size_t r = 0; r < s.rowLengths.size(); ++r) {
+            table[2 * r] = static_cast<uint8_t>(s.rowLengths[r]);
+            table[2 * r + 1] = static_cast<uint8_t>(s.rowLengths[r] >> 8);
         }
-        if (fseeko(s->file, 0, SEEK_SET) != 0) result = Status::Fail(errno ? errno : EIO);
-        if (result.ok()) result = oxa::WriteExact(s->file, header, sizeof header);
-        if (result.ok()) result = oxa::WriteExact(s->file, table.data(), table.size());
-    }
-    if (s->file && std::fclose(s->file) != 0 && result.ok())
-        result = Status::Fail(errno ? errno : EIO);
-    delete s;
-    h->state = nullptr;
-    return result;
+        if (fseeko(s.file, 0, SEEK_SET) != 0) return Status::Fail(errno ? errno : EIO);
+        OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
+        return oxa::WriteExact(s.file, table.data(), table.size());
+    });
 }
 
 }  // namespace hollin

@@ -1,7 +1,5 @@
 // Scitex Handshake plug-in: writing the big-endian form from index rows or
 // run-word rows.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -126,15 +124,6 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
 }
 
 }  // namespace
-
-// Written files reach the disk before the host puts them in the target's place.
-int CloseFile(NessaState& s) {
-    int result = 0;
-    if (s.order == kWriting && (std::fflush(s.file) != 0 || fsync(fileno(s.file)) != 0)) result = 1;
-    if (std::fclose(s.file) != 0) result = 1;
-    return result;
-}
-
 }  // namespace nessa
 
 OXA_EXPORT int OXAwriteinfo(OXA_Handle* h) {

@@ -5,9 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_clock.h"
 #include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
@@ -64,7 +66,7 @@ Status WriteGrtHeader(const OXA_ImageInfo& info, HollinState& s) {
     uint32_t perMetreX = 0, perMetreY = 0;
     if (!PerMetre(info.resolutionX, perMetreX) || !PerMetre(info.resolutionY, perMetreY))
         return Unsupported();
-    Filler random(NewSeed());
+    Filler random(oxa::NewSeed());
     const uint32_t fillerLength = (random.Next() & 0x1F00) + 20000;
     uint8_t header[kHeaderBytes] = {};
     Put32(header, kHeaderBytes + fillerLength);
@@ -90,7 +92,7 @@ void SepHeader(const OXA_ImageInfo& info, const HollinState& s, uint8_t* header)
     const int32_t w = s.width, ht = s.height;
     const int32_t across = info.repeatFlag && info.repeatWidth ? info.repeatWidth : w;
     const int32_t along = info.repeatFlag && info.repeatHeight ? info.repeatHeight : ht;
-    const time_t now = Now();
+    const time_t now = oxa::Now();
     struct tm local = {};
     if (localtime_r(&now, &local))
         std::strftime(reinterpret_cast<char*>(header + 28), 12, "%d/%m/%y", &local);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "imagefmt/plugin_clock.h"
 #include "imagefmt/plugin_files.h"
 #include "plugins/hollin/hollin_state.h"
 #include "testing/plugin_images.h"
@@ -468,13 +469,13 @@ public:
     DirectWrite(const std::string& path, uint32_t seed) : h_(path + ".oxa", path, "wb") {
         setenv("TZ", "UTC", 1);
         tzset();
-        hollin::SetClock([] { return time_t{1709647620}; });
+        oxa::SetClock([] { return time_t{1709647620}; });
         seed_ = seed;
-        hollin::SetSeedSource([] { return seed_; });
+        oxa::SetSeedSource([] { return seed_; });
     }
     ~DirectWrite() {
-        hollin::SetClock(nullptr);
-        hollin::SetSeedSource(nullptr);
+        oxa::SetClock(nullptr);
+        oxa::SetSeedSource(nullptr);
     }
     OXA_ImageInfo& info() { return h_.info(); }
     // Writes the rows; the file is left under the working name.

@@ -144,6 +144,14 @@ inline Status ReadExact(FILE* f, void* out, size_t n) {
     return kOk;
 }
 
+// ReadAt on a stream that stands at `streamAt` (-1 when that is not known):
+// rows read in order need no seek. `streamAt` follows the read.
+inline Status ReadAt(FILE* f, int64_t offset, void* out, size_t n, int64_t& streamAt) {
+    const Status read = streamAt == offset ? ReadExact(f, out, n) : ReadAt(f, offset, out, n);
+    streamAt = read.ok() ? offset + static_cast<int64_t>(n) : -1;
+    return read;
+}
+
 // Writes exactly n bytes, or fails with the system's error number.
 inline Status WriteExact(FILE* f, const void* data, size_t n) {
     errno = 0;

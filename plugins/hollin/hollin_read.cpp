@@ -117,12 +117,9 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     return h->lineBuffer ? kOk : Status::Fail(ENOMEM);
 }
 
-// Reads `n` bytes at `at` into the line buffer, seeking only when the stream is elsewhere.
+// Reads `n` bytes at `at` into the line buffer.
 Status ReadBytes(OXA_Handle* h, HollinState& s, int64_t at, size_t n) {
-    const Status read = s.position == at ? oxa::ReadExact(s.file, h->lineBuffer, n)
-                                         : oxa::ReadAt(s.file, at, h->lineBuffer, n);
-    s.position = read.ok() ? at + static_cast<int64_t>(n) : -1;
-    return read;
+    return oxa::ReadAt(s.file, at, h->lineBuffer, n, s.position);
 }
 
 // Hands the palette index of every pixel of a row to `put(x, index)`.

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "imagefmt/oxa.h"
-#include "plugins/jassen/jassen_state.h"
 #include "imagefmt/palette_rows.h"
+#include "plugins/jassen/jassen_state.h"
 
 namespace jassen {
 namespace {
@@ -190,10 +190,7 @@ Status ReadRow(OXA_Handle* h, int row, Fill fill) {
     const ZedcoLineEntry& e = s.lineIndex[static_cast<size_t>(row)];
     auto* data = static_cast<uint8_t*>(h->lineBuffer);
     const size_t bytes = size_t{e.length} + 2;
-    Status st = s.position == e.offset ? oxa::ReadExact(s.file, data, bytes)
-                                       : oxa::ReadAt(s.file, e.offset, data, bytes);
-    s.position = st.ok() ? int64_t{e.offset} + static_cast<int64_t>(bytes) : -1;
-    OXA_TRY(st);
+    OXA_TRY(oxa::ReadAt(s.file, e.offset, data, bytes, s.position));
     return DecodeRow(data, e.length, e.encoding, info.width,
                      static_cast<uint32_t>(info.paletteCount), fill);
 }

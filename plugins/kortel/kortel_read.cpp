@@ -87,17 +87,11 @@ Status ReadBtmInfo(OXA_Handle* h, KortelState& s, OXA_ImageInfo& info) {
     return AllocLineBuffer(h, s, s.rowBytes);
 }
 
-// Reads `bytes` at `offset` into the line buffer, seeking only when the stream
-// stands elsewhere.
+// Reads `bytes` at `offset` into the line buffer.
 Status ReadSpan(OXA_Handle* h, KortelState& s, int64_t offset, int64_t bytes) {
     if (bytes < 0 || bytes > s.bufferSize || !oxa::FitsInFile(offset, bytes, s.fileSize))
         return ReadError();
-    auto* data = static_cast<uint8_t*>(h->lineBuffer);
-    const auto n = static_cast<size_t>(bytes);
-    const Status st = s.position == offset ? oxa::ReadExact(s.file, data, n)
-                                           : oxa::ReadAt(s.file, offset, data, n);
-    s.position = st.ok() ? offset + bytes : -1;
-    return st;
+    return oxa::ReadAt(s.file, offset, h->lineBuffer, static_cast<size_t>(bytes), s.position);
 }
 
 // Hands the runs of one row to fill(x, n, index). A ".cmp" row must cover the

@@ -70,11 +70,7 @@ Status MakePalette(LumbraState& s, OXA_ImageInfo& info) {
 Status ReadRowBytes(OXA_Handle* h, LumbraState& s, int row) {
     if (s.writing || row < 0 || row >= s.height || !h->lineBuffer) return ReadError();
     const int64_t at = kHeaderBytes + int64_t{row} * s.rowBytes;
-    const Status read =
-        s.position == at ? oxa::ReadExact(s.file, h->lineBuffer, static_cast<size_t>(s.rowBytes))
-                         : oxa::ReadAt(s.file, at, h->lineBuffer, static_cast<size_t>(s.rowBytes));
-    s.position = read.ok() ? at + s.rowBytes : -1;
-    return read;
+    return oxa::ReadAt(s.file, at, h->lineBuffer, static_cast<size_t>(s.rowBytes), s.position);
 }
 
 // Hands the palette index of every pixel of the row in the line buffer to

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "imagefmt/oxa.h"
 #include "imagefmt/checked_number.h"
+#include "imagefmt/oxa.h"
 #include "imagefmt/palette_rows.h"
 #include "plugins/morrel/morrel_state.h"
 
@@ -59,10 +59,7 @@ Status DecodeLine(OXA_Handle* h, MorrelState& s, int line) {
     } else {
         const int64_t offset = int64_t{s.dataBefore[static_cast<size_t>(line)]} * kLineBytes;
         auto* data = static_cast<uint8_t*>(h->lineBuffer);
-        const Status st = s.position == offset ? oxa::ReadExact(s.file, data, kLineBytes)
-                                               : oxa::ReadAt(s.file, offset, data, kLineBytes);
-        s.position = st.ok() ? offset + kLineBytes : -1;
-        OXA_TRY(st);
+        OXA_TRY(oxa::ReadAt(s.file, offset, data, kLineBytes, s.position));
         for (size_t x = 0; x < width; ++x) s.lineCache[x] = (data[x >> 3] >> (7 - (x & 7))) & 1;
     }
     s.lastLineDecoded = line;
@@ -105,9 +102,8 @@ Status ReadInfo(OXA_Handle* h) {
     info.repeatFlag = 1;
     info.dropX = m.drop;
     OXA_TRY(oxa::TruncateInto(m.repeatMm * resolution, OXA_ERR_UNSUPPORTED, info.repeatWidth));
-    OXA_TRY(
-        oxa::TruncateInto(m.repeatAlong * double(m.lineSpacing) / 1000 * resolution,
-                             OXA_ERR_UNSUPPORTED, info.repeatHeight));
+    OXA_TRY(oxa::TruncateInto(m.repeatAlong * double(m.lineSpacing) / 1000 * resolution,
+                              OXA_ERR_UNSUPPORTED, info.repeatHeight));
     info.colorModel = OXA_CM_BILEVEL;
     OXA_TRY(oxa::BilevelPalette(info));
 

@@ -80,17 +80,13 @@ Status ReadInfo(OXA_Handle* h) {
     return h->lineBuffer ? kOk : NoMemory();
 }
 
-// Reads stored row `row` into `out`, seeking only when the stream stands elsewhere.
+// Reads stored row `row` into `out`.
 Status LoadRow(OrvikState& s, int row, uint8_t* out) {
     if (s.kind == kNone) return oxa::Unsupported();
     if (row < 0 || row >= s.height) return ReadError();
     const int64_t rowBytes = int64_t{s.width} * s.sampleBytes;
     const int64_t offset = (int64_t{row} + 1) * rowBytes;
-    const Status read = s.position == offset
-                            ? oxa::ReadExact(s.file, out, static_cast<size_t>(rowBytes))
-                            : oxa::ReadAt(s.file, offset, out, static_cast<size_t>(rowBytes));
-    s.position = read.ok() ? offset + rowBytes : -1;
-    return read;
+    return oxa::ReadAt(s.file, offset, out, static_cast<size_t>(rowBytes), s.position);
 }
 
 // Palette indices of the row in the line buffer; indices above the header's

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/hollin/hollin_state.h"
@@ -19,15 +20,9 @@ using oxa::Unsupported;
 constexpr int64_t kMaxRunWidth = kMaxRowBytes * 127;
 constexpr int64_t kMaxPackedWidth = kMaxRowBytes * 8;
 
-uint32_t U32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(U32(p));
-}
 // A header's f32, with what is no number read as 0 (none).
 double F32(const uint8_t* p) {
-    const float v = std::bit_cast<float>(U32(p));
+    const float v = std::bit_cast<float>(oxa::GetU32LE(p));
     return std::isfinite(v) ? v : 0.0;
 }
 // trunc(v), or 0 where that is no 32-bit integer.
@@ -46,9 +41,9 @@ OXA_PaletteEntry* NewPalette(OXA_ImageInfo& info, int count) {
 
 Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     OXA_ImageInfo& info = *h->info;
-    s.dataOffset = header[0] | header[1] << 8;
-    s.height = I32(header + 4);
-    s.width = I32(header + 8);
+    s.dataOffset = oxa::GetU16LE(header);
+    s.height = oxa::GetI32LE(header + 4);
+    s.width = oxa::GetI32LE(header + 8);
     if (s.width < 1 || s.height < 1) return Unsupported();
     if (!oxa::FitsInFile(s.dataOffset, int64_t{s.width} * s.height, oxa::FileSize(s.file)))
         return ReadError();
@@ -61,9 +56,9 @@ Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     info.sampleSize = 1;
     info.width = s.width;
     info.height = s.height;
-    info.resolutionX = U32(header + 16) / 1000.0;
-    info.resolutionY = U32(header + 20) / 1000.0;
-    if (const int32_t drop = I32(header + 12)) {
+    info.resolutionX = oxa::GetU32LE(header + 16) / 1000.0;
+    info.resolutionY = oxa::GetU32LE(header + 20) / 1000.0;
+    if (const int32_t drop = oxa::GetI32LE(header + 12)) {
         info.dropX = drop;
         info.repeatFlag = 1;
     }
@@ -74,10 +69,10 @@ Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
 
 Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     OXA_ImageInfo& info = *h->info;
-    const int64_t dataOffset = I32(header);
-    s.height = I32(header + 48);
-    s.width = I32(header + 52);
-    s.runBytes = (I32(header + 72) & 1) != 0;
+    const int64_t dataOffset = oxa::GetI32LE(header);
+    s.height = oxa::GetI32LE(header + 48);
+    s.width = oxa::GetI32LE(header + 52);
+    s.runBytes = (oxa::GetI32LE(header + 72) & 1) != 0;
     if (s.width < 1 || s.height < 1) return Unsupported();
     // A row holds at most 65535 bytes: a wider image could hold no dark pixel
     // near its right edge.
@@ -91,7 +86,7 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     s.rowOffsets.resize(static_cast<size_t>(s.height));
     int64_t offset = dataOffset, longest = 1;
     for (size_t r = 0; r < s.rowLengths.size(); ++r) {
-        s.rowLengths[r] = static_cast<uint16_t>(table[2 * r] | table[2 * r + 1] << 8);
+        s.rowLengths[r] = oxa::GetU16LE(table.data() + 2 * r);
         s.rowOffsets[r] = offset;
         offset += s.rowLengths[r];
         if (s.rowLengths[r] > longest) longest = s.rowLengths[r];
@@ -108,7 +103,7 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     info.height = s.height;
     info.resolutionX = F32(header + 64);
     info.resolutionY = F32(header + 60);
-    info.dropX = I32(header + 56);
+    info.dropX = oxa::GetI32LE(header + 56);
     info.repeatWidth = Trunc(F32(header + 88) * 1000);
     info.repeatHeight = Trunc(F32(header + 104) * info.resolutionY);
     info.colorModel = OXA_CM_BILEVEL;

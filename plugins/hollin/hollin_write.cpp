@@ -8,6 +8,7 @@
 #include <ctime>
 #include <new>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/plugin_clock.h"
 #include "imagefmt/plugin_files.h"
@@ -37,13 +38,10 @@ private:
     uint32_t state_;
 };
 
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> 8 * i);
-}
 // A header's f32; values beyond the single range become infinities.
 void PutF32(uint8_t* p, double v) {
     const double limited = std::fabs(v) > FLT_MAX ? std::copysign(HUGE_VAL, v) : v;
-    Put32(p, std::bit_cast<uint32_t>(static_cast<float>(limited)));
+    oxa::PutU32LE(p, std::bit_cast<uint32_t>(static_cast<float>(limited)));
 }
 // a / b, or 0 for a divisor of 0.
 double Ratio(double a, double b) {
@@ -69,12 +67,12 @@ Status WriteGrtHeader(const OXA_ImageInfo& info, HollinState& s) {
     Filler random(oxa::NewSeed());
     const uint32_t fillerLength = (random.Next() & 0x1F00) + 20000;
     uint8_t header[kHeaderBytes] = {};
-    Put32(header, kHeaderBytes + fillerLength);
-    Put32(header + 4, static_cast<uint32_t>(s.height));
-    Put32(header + 8, static_cast<uint32_t>(s.width));
-    if (info.repeatFlag) Put32(header + 12, static_cast<uint32_t>(info.dropX));
-    Put32(header + 16, perMetreX);
-    Put32(header + 20, perMetreY);
+    oxa::PutU32LE(header, kHeaderBytes + fillerLength);
+    oxa::PutU32LE(header + 4, static_cast<uint32_t>(s.height));
+    oxa::PutU32LE(header + 8, static_cast<uint32_t>(s.width));
+    if (info.repeatFlag) oxa::PutU32LE(header + 12, static_cast<uint32_t>(info.dropX));
+    oxa::PutU32LE(header + 16, perMetreX);
+    oxa::PutU32LE(header + 20, perMetreY);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
     uint8_t chunk[1000];
     for (uint32_t left = fillerLength; left > 0;) {
@@ -96,15 +94,15 @@ void SepHeader(const OXA_ImageInfo& info, const HollinState& s, uint8_t* header)
     struct tm local = {};
     if (localtime_r(&now, &local))
         std::strftime(reinterpret_cast<char*>(header + 28), 12, "%d/%m/%y", &local);
-    Put32(header, static_cast<uint32_t>(kHeaderBytes + 2 * int64_t{ht}));
-    Put32(header + 48, static_cast<uint32_t>(ht));
-    Put32(header + 52, static_cast<uint32_t>(w));
-    Put32(header + 56, static_cast<uint32_t>(info.repeatFlag ? info.dropX : 0));
+    oxa::PutU32LE(header, static_cast<uint32_t>(kHeaderBytes + 2 * int64_t{ht}));
+    oxa::PutU32LE(header + 48, static_cast<uint32_t>(ht));
+    oxa::PutU32LE(header + 52, static_cast<uint32_t>(w));
+    oxa::PutU32LE(header + 56, static_cast<uint32_t>(info.repeatFlag ? info.dropX : 0));
     PutF32(header + 60, resY);
     PutF32(header + 64, resX);
     PutF32(header + 68, static_cast<double>(s.blackCount) * 100 / (double{1} * w * ht));
-    Put32(header + 72, 1);
-    Put32(header + 84, static_cast<uint32_t>(across / w));
+    oxa::PutU32LE(header + 72, 1);
+    oxa::PutU32LE(header + 84, static_cast<uint32_t>(across / w));
     PutF32(header + 88, across / 1000.0);
     PutF32(header + 92, Ratio(ht, resY));
     PutF32(header + 96, Ratio(w, resX));
@@ -262,10 +260,8 @@ Status Close(OXA_Handle* h) {
         uint8_t header[kHeaderBytes] = {};
         SepHeader(*h->info, s, header);
         std::vector<uint8_t> table(s.rowLengths.size() * 2);
-        for (size_t r = 0; r < s.rowLengths.size(); ++r) {
-            table[2 * r] = static_cast<uint8_t>(s.rowLengths[r]);
-            table[2 * r + 1] = static_cast<uint8_t>(s.rowLengths[r] >> 8);
-        }
+        for (size_t r = 0; r < s.rowLengths.size(); ++r)
+            oxa::PutU16LE(table.data() + 2 * r, s.rowLengths[r]);
         if (fseeko(s.file, 0, SEEK_SET) != 0) return Status::Fail(errno ? errno : EIO);
         OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
         return oxa::WriteExact(s.file, table.data(), table.size());

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "imagefmt/byte_fields.h"
+#include "imagefmt/checked_number.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/runword.h"
-#include "imagefmt/checked_number.h"
 #include "plugins/jassen/jassen_state.h"
 
 namespace jassen {
@@ -50,8 +51,10 @@ Status HeaderText(const OXA_ImageInfo& info, bool bilevel, std::string& text) {
         const int32_t quotient = info.repeatWidth / info.width;
         int32_t drop = 0, circ = 0, along = 0;
         OXA_TRY(oxa::TruncateInto(info.dropX * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, drop));
-        OXA_TRY(oxa::TruncateInto(info.repeatWidth * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, circ));
-        OXA_TRY(oxa::TruncateInto(info.repeatHeight * 1000.0 / info.resolutionY, OXA_ERR_REPEAT, along));
+        OXA_TRY(
+            oxa::TruncateInto(info.repeatWidth * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, circ));
+        OXA_TRY(oxa::TruncateInto(info.repeatHeight * 1000.0 / info.resolutionY, OXA_ERR_REPEAT,
+                                  along));
         Line(text, "JCRN", quotient < 2 ? 1 : quotient);
         Line(text, "JDROP", drop);
         Line(text, "JCIRC", circ);
@@ -168,12 +171,10 @@ Status FinishWrite(OXA_Handle* h, JassenState& s) {
     std::vector<uint8_t> raw(s.lineIndex.size() * kEntryBytes);
     uint8_t* p = raw.data();
     for (const ZedcoLineEntry& e : s.lineIndex) {
-        const uint8_t bytes[kEntryBytes] = {
-            static_cast<uint8_t>(e.length >> 8),   static_cast<uint8_t>(e.length),
-            static_cast<uint8_t>(e.encoding >> 8), static_cast<uint8_t>(e.encoding),
-            static_cast<uint8_t>(e.offset >> 24),  static_cast<uint8_t>(e.offset >> 16),
-            static_cast<uint8_t>(e.offset >> 8),   static_cast<uint8_t>(e.offset)};
-        p = std::copy(bytes, bytes + kEntryBytes, p);
+        oxa::PutU16BE(p, e.length);
+        oxa::PutU16BE(p + 2, e.encoding);
+        oxa::PutU32BE(p + 4, e.offset);
+        p += kEntryBytes;
     }
     oxa::PendingFile index;
     OXA_TRY(index.Create(oxa::ReplaceExtension(s.finalName, ".ind")));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/plugin_files.h"
 #include "imagefmt/runword.h"
@@ -20,15 +21,6 @@ using oxa::Unsupported;
 
 // ".cmp" holds at most 255 colours: a pair stores index + 1 in a byte.
 constexpr int kCmpColours = 255;
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 // Appends the pairs of one run: (255, index + 1) while 256 or more remain.
 uint8_t* Kortel_PackPairs(uint8_t* out, int n, uint32_t index) {
@@ -92,9 +84,9 @@ Status WriteIndices(OXA_Handle* h, KortelState& s, const Index* indices) {
 
 Status WriteCmpHeader(const OXA_ImageInfo& info, KortelState& s, uint16_t resolution) {
     uint8_t header[kCmpHeaderBytes] = {};
-    Put32(header + 40, static_cast<uint32_t>(info.width));
-    Put32(header + 44, static_cast<uint32_t>(info.height));
-    Put16(header + 48, resolution);
+    oxa::PutU32LE(header + 40, static_cast<uint32_t>(info.width));
+    oxa::PutU32LE(header + 44, static_cast<uint32_t>(info.height));
+    oxa::PutU16LE(header + 48, resolution);
     for (int i = 0; i < info.paletteCount; ++i) {
         uint8_t* c = header + kCmpPaletteAt + 3 * i;
         c[0] = info.palette[i].red;
@@ -116,10 +108,10 @@ Status WriteCmpHeader(const OXA_ImageInfo& info, KortelState& s, uint16_t resolu
 
 Status WriteBtmHeader(const OXA_ImageInfo& info, KortelState& s, uint16_t resolution) {
     uint8_t header[kBtmHeaderBytes] = {};
-    Put16(header, kBtmHeaderBytes);
-    Put32(header + 42, static_cast<uint32_t>((info.width + 7) & ~7));
-    Put32(header + 46, static_cast<uint32_t>(info.height));
-    Put16(header + 50, resolution);
+    oxa::PutU16LE(header, kBtmHeaderBytes);
+    oxa::PutU32LE(header + 42, static_cast<uint32_t>((info.width + 7) & ~7));
+    oxa::PutU32LE(header + 46, static_cast<uint32_t>(info.height));
+    oxa::PutU16LE(header + 50, resolution);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
     s.nextRow = 1;
     return kOk;
@@ -199,7 +191,7 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
 Status FinishWrite(KortelState& s) {
     std::vector<uint8_t> table(s.rowTable.size() * 4);
     for (size_t i = 0; i < s.rowTable.size(); ++i)
-        Put32(table.data() + 4 * i, static_cast<uint32_t>(s.rowTable[i]));
+        oxa::PutU32LE(table.data() + 4 * i, static_cast<uint32_t>(s.rowTable[i]));
     if (fseeko(s.file, kCmpHeaderBytes, SEEK_SET) != 0) return Status::Fail(errno ? errno : EIO);
     return oxa::WriteExact(s.file, table.data(), table.size());
 }

@@ -1,6 +1,7 @@
 // Stork public plug-in: reading the description and the rows.
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/lumbra/lumbra_state.h"
@@ -12,11 +13,6 @@ using oxa::kOk;
 using oxa::ReadError;
 using oxa::Status;
 using oxa::Unsupported;
-
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                                uint32_t{p[3]} << 24);
-}
 
 OXA_PaletteEntry* NewPalette(OXA_ImageInfo& info, int count) {
     auto* pal = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
@@ -97,10 +93,10 @@ Status ReadInfo(OXA_Handle* h) {
     OXA_ImageInfo& info = *h->info;
     uint8_t header[kHeaderBytes];
     OXA_TRY(oxa::ReadAt(s.file, 0, header, sizeof header));
-    s.height = I32(header + 4);
-    s.width = I32(header + 8);
-    const int32_t drop = I32(header + 12);
-    s.kind = static_cast<int16_t>(header[32] | header[33] << 8);
+    s.height = oxa::GetI32LE(header + 4);
+    s.width = oxa::GetI32LE(header + 8);
+    const int32_t drop = oxa::GetI32LE(header + 12);
+    s.kind = static_cast<int16_t>(oxa::GetU16LE(header + 32));
     if (s.kind < kKindRgb15 || s.kind > kKindBilevel) return Unsupported();
     if (s.width < 1 || s.height < 1) return Unsupported();
 
@@ -114,8 +110,8 @@ Status ReadInfo(OXA_Handle* h) {
     std::strcpy(info.formatName, "Stork public");
     info.width = s.width;
     info.height = s.height;
-    info.resolutionX = I32(header + 20) / 1000.0;
-    info.resolutionY = I32(header + 16) / 1000.0;
+    info.resolutionX = oxa::GetI32LE(header + 20) / 1000.0;
+    info.resolutionY = oxa::GetI32LE(header + 16) / 1000.0;
     if (drop != 0) {
         info.repeatFlag = 1;
         info.dropX = drop;

@@ -2,6 +2,7 @@
 // RGB, index and run-word rows.
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
@@ -16,14 +17,6 @@ using oxa::Status;
 using oxa::Unsupported;
 
 constexpr int kKindOfPosition[4] = {kKindBilevel, kKindGrey, kKindPalette, kKindRgb15};
-
-void PutI32(uint8_t* p, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
 
 // Pixels per millimetre as the header's pixels per metre; false when that
 // does not fit the field.
@@ -115,11 +108,11 @@ Status WriteInfo(OXA_Handle* h) {
     s.kind = kKindOfPosition[position - 1];
     s.rowBytes = RowBytes(s.kind, s.width);
     uint8_t header[kHeaderBytes] = {};
-    PutI32(header + 4, s.height);
-    PutI32(header + 8, s.width);
-    PutI32(header + 12, info.dropX);
-    PutI32(header + 16, perMetreY);
-    PutI32(header + 20, perMetreX);
+    oxa::PutU32LE(header + 4, static_cast<uint32_t>(s.height));
+    oxa::PutU32LE(header + 8, static_cast<uint32_t>(s.width));
+    oxa::PutU32LE(header + 12, static_cast<uint32_t>(info.dropX));
+    oxa::PutU32LE(header + 16, static_cast<uint32_t>(perMetreY));
+    oxa::PutU32LE(header + 20, static_cast<uint32_t>(perMetreX));
     header[32] = static_cast<uint8_t>(s.kind);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/checked_number.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/palette_rows.h"
@@ -35,7 +36,7 @@ Status ReadLineRuns(MorrelState& s) {
     const size_t lines = s.header.lineCount;
     s.lineFlags.reserve(lines);
     for (size_t i = 0; i < raw.size(); i += 2) {
-        const size_t count = raw[i] | raw[i + 1] << 8;
+        const size_t count = oxa::GetU16LE(raw.data() + i);
         const uint8_t flag = (i / 2) % 2 == 0 ? 1 : 0;
         s.lineFlags.insert(s.lineFlags.end(), std::min(count, lines - s.lineFlags.size()), flag);
     }

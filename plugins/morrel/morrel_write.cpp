@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
+#include "imagefmt/checked_number.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/runword.h"
-#include "imagefmt/checked_number.h"
 #include "plugins/morrel/morrel_state.h"
 
 namespace morrel {
@@ -46,10 +47,13 @@ Status BuildHeader(const OXA_ImageInfo& info, MorrelState& s, int32_t repeat) {
     if (!(resY > 0) || v < 1) return Unsupported();
     if (info.morrelTableOption < 0 || info.morrelTableOption > 1) return Unsupported();
     int32_t lines = 0, along = 0, drop = 0;
-    OXA_TRY(oxa::TruncateInto(info.height * 1000.0 / resY / v, 1, 65535, OXA_ERR_UNSUPPORTED, lines));
-    OXA_TRY(oxa::TruncateInto(info.repeatHeight * 1000.0 / resY / v, 0, 65535, OXA_ERR_REPEAT, along));
+    OXA_TRY(
+        oxa::TruncateInto(info.height * 1000.0 / resY / v, 1, 65535, OXA_ERR_UNSUPPORTED, lines));
+    OXA_TRY(
+        oxa::TruncateInto(info.repeatHeight * 1000.0 / resY / v, 0, 65535, OXA_ERR_REPEAT, along));
     const double across = double(info.width) * s.copies;
-    OXA_TRY(oxa::TruncateInto(info.dropX * double{kLinePixels} / across, 0, 65535, OXA_ERR_REPEAT, drop));
+    OXA_TRY(oxa::TruncateInto(info.dropX * double{kLinePixels} / across, 0, 65535, OXA_ERR_REPEAT,
+                              drop));
     MstHeader& m = s.header;
     m = MstHeader{};
     m.magic = kMagic;
@@ -174,10 +178,8 @@ Status FinishWrite(OXA_Handle* h, MorrelState& s) {
     m.blackCoverage = static_cast<uint16_t>(std::min<uint64_t>(coverage, 65535));
 
     std::vector<uint8_t> runs(static_cast<size_t>((4 * pairs) / 512 + 1) * 512, 0);
-    for (size_t i = 0; i < s.lineRuns.size(); ++i) {
-        runs[2 * i] = static_cast<uint8_t>(s.lineRuns[i]);
-        runs[2 * i + 1] = static_cast<uint8_t>(s.lineRuns[i] >> 8);
-    }
+    for (size_t i = 0; i < s.lineRuns.size(); ++i)
+        oxa::PutU16LE(runs.data() + 2 * i, s.lineRuns[i]);
     uint8_t header[kHeaderBytes];
     EncodeHeader(m, header);
     oxa::PendingFile hd1, hd2;

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/plugin_files.h"
 #include "plugins/orvik/orvik_state.h"
 
@@ -45,7 +46,7 @@ Status ReadInfo(OXA_Handle* h) {
     uint8_t b[kHeaderBytes];
     OXA_TRY(oxa::ReadAt(s.file, 0, b, sizeof b));
     s.position = -1;
-    auto u16 = [&](int at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); };
+    auto u16 = [&](int at) { return oxa::GetU16LE(b + at); };
     s.width = u16(0);
     s.height = u16(2);
     s.highestIndex = u16(8);

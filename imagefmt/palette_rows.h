@@ -1,4 +1,5 @@
-// Rows that readers deliver through a palette: runs of one index, as RGB or as indices.
+// Palettes of the image record, and the rows that readers deliver through
+// one: runs of one index, as RGB or as indices.
 #pragma once
 
 #include <algorithm>
@@ -32,12 +33,44 @@ inline Status AllocInfoPalette(OXA_ImageInfo& info, int n) {
     return kOk;
 }
 
+// 256 greys, entry i being (i, i, i).
+inline Status GreyPalette(OXA_ImageInfo& info) {
+    OXA_TRY(AllocInfoPalette(info, 256));
+    for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<uint8_t>(i);
+        info.palette[i] = {0, v, v, v};
+    }
+    return kOk;
+}
+
+// n entries from n red, green, blue triplets.
+inline Status TripletPalette(OXA_ImageInfo& info, const uint8_t* rgb, int n) {
+    OXA_TRY(AllocInfoPalette(info, n));
+    for (int i = 0; i < n; ++i, rgb += 3) info.palette[i] = {0, rgb[0], rgb[1], rgb[2]};
+    return kOk;
+}
+
 // The palette of a bilevel image: index 0 white, index 1 black.
 inline Status BilevelPalette(OXA_ImageInfo& info) {
     OXA_TRY(AllocInfoPalette(info, 2));
     info.palette[0] = {0, 255, 255, 255};
     info.palette[1] = {0, 0, 0, 0};
     return kOk;
+}
+
+// The entries a writer can use: none without a palette.
+inline int PaletteSize(const OXA_ImageInfo& info) {
+    return info.palette && info.paletteCount > 0 ? info.paletteCount : 0;
+}
+
+// Whether the palette has entries and every one is a grey.
+inline bool IsGreyPalette(const OXA_ImageInfo& info) {
+    const int count = PaletteSize(info);
+    for (int i = 0; i < count; ++i) {
+        const OXA_PaletteEntry& e = info.palette[i];
+        if (e.red != e.green || e.green != e.blue) return false;
+    }
+    return count > 0;
 }
 
 }  // namespace oxa

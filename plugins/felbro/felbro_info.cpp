@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imagefmt/byte_fields.h"
+#include "imagefmt/palette_rows.h"
 #include "plugins/felbro/felbro_color.h"
 #include "plugins/felbro/felbro_state.h"
 #include "plugins/felbro/packbits.h"
@@ -95,9 +96,7 @@ Status ReadColorModeData(FelbroState& s, OXA_ImageInfo& info, int64_t& pos) {
         if (length < static_cast<int64_t>(kColorTableBytes)) return Unsupported();
         uint8_t table[kColorTableBytes];
         OXA_TRY(ReadAt(s.file, pos, table, sizeof table));
-        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(256 * sizeof(OXA_PaletteEntry)));
-        if (!info.palette) return NoMemory();
-        info.paletteCount = 256;
+        OXA_TRY(oxa::AllocInfoPalette(info, 256));
         for (int i = 0; i < 256; ++i)
             info.palette[i] = {0, table[i], table[256 + i], table[512 + i]};
     }

@@ -5,6 +5,7 @@
 
 #include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/hollin/hollin_state.h"
 
@@ -30,15 +31,6 @@ int32_t Trunc(double v) {
     return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : 0;
 }
 
-OXA_PaletteEntry* NewPalette(OXA_ImageInfo& info, int count) {
-    auto* pal = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
-    if (pal) {
-        info.palette = pal;
-        info.paletteCount = count;
-    }
-    return pal;
-}
-
 Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     OXA_ImageInfo& info = *h->info;
     s.dataOffset = oxa::GetU16LE(header);
@@ -47,12 +39,7 @@ Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     if (s.width < 1 || s.height < 1) return Unsupported();
     if (!oxa::FitsInFile(s.dataOffset, int64_t{s.width} * s.height, oxa::FileSize(s.file)))
         return ReadError();
-    OXA_PaletteEntry* pal = NewPalette(info, 256);
-    if (!pal) return Status::Fail(ENOMEM);
-    for (unsigned i = 0; i < 256; ++i) {
-        const auto v = static_cast<uint8_t>(i);
-        pal[i] = {0, v, v, v};
-    }
+    OXA_TRY(oxa::GreyPalette(info));
     info.sampleSize = 1;
     info.width = s.width;
     info.height = s.height;
@@ -94,10 +81,7 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     // Every row's bytes must be in the file.
     if (!oxa::FitsInFile(dataOffset, offset - dataOffset, size)) return ReadError();
 
-    OXA_PaletteEntry* pal = NewPalette(info, 2);
-    if (!pal) return Status::Fail(ENOMEM);
-    pal[0] = {0, 255, 255, 255};
-    pal[1] = {0, 0, 0, 0};
+    OXA_TRY(oxa::BilevelPalette(info));
     info.sampleSize = 0;
     info.width = s.width;
     info.height = s.height;

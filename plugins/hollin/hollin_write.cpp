@@ -10,6 +10,7 @@
 
 #include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_clock.h"
 #include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
@@ -54,10 +55,6 @@ bool PerMetre(double perMillimetre, uint32_t& out) {
     if (!(v > -1 && v < 4294967296.0)) return false;
     out = static_cast<uint32_t>(v);
     return true;
-}
-
-int PaletteSize(const OXA_ImageInfo& info) {
-    return info.palette && info.paletteCount > 0 ? info.paletteCount : 0;
 }
 
 Status WriteGrtHeader(const OXA_ImageInfo& info, HollinState& s) {
@@ -187,7 +184,7 @@ Status WriteInfo(OXA_Handle* h) {
     if (s.writing || s.file) return Unsupported();
     if (info.width < 1 || info.height < 1) return Unsupported();
     // Rows come as palette indices only: without a palette nothing can be stored.
-    const int count = PaletteSize(info);
+    const int count = oxa::PaletteSize(info);
     if (count == 0) return Status::Fail(OXA_ERR_COLORS);
     int position = info.colorModel;
     if (position == 0) {

@@ -133,11 +133,7 @@ Status ReadInfo(OXA_Handle* h) {
     const bool palette = (s.lineIndex[0].encoding & 3) >= 2;
     info.colorModel = palette ? OXA_CM_PALETTE : OXA_CM_BILEVEL;
     if (!palette) return oxa::BilevelPalette(info);
-    OXA_TRY(oxa::AllocInfoPalette(info, 256));
-    for (int i = 0; i < 256; ++i) {
-        const auto g = static_cast<uint8_t>(i);
-        info.palette[i] = {0, g, g, g};
-    }
+    OXA_TRY(oxa::GreyPalette(info));
     s.position = -1;
     return kOk;
 }

@@ -55,11 +55,7 @@ Status ReadCmpInfo(OXA_Handle* h, KortelState& s, OXA_ImageInfo& info) {
 
     Describe(info, width, height, header + 48, OXA_CM_PALETTE);
     info.sampleSize = 2;
-    OXA_TRY(oxa::AllocInfoPalette(info, 256));
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* c = header + kCmpPaletteAt + 3 * i;
-        info.palette[i] = {0, c[0], c[1], c[2]};
-    }
+    OXA_TRY(oxa::TripletPalette(info, header + kCmpPaletteAt, 256));
     return AllocLineBuffer(h, s, std::min(int64_t{width} * 2 + 1024, s.fileSize));
 }
 

@@ -3,6 +3,7 @@
 
 #include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/lumbra/lumbra_state.h"
 
@@ -14,51 +15,26 @@ using oxa::ReadError;
 using oxa::Status;
 using oxa::Unsupported;
 
-OXA_PaletteEntry* NewPalette(OXA_ImageInfo& info, int count) {
-    auto* pal = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
-    if (pal) {
-        info.palette = pal;
-        info.paletteCount = count;
-    }
-    return pal;
-}
-
 Status MakePalette(LumbraState& s, OXA_ImageInfo& info) {
     switch (s.kind) {
         case kKindRgb15: {
-            OXA_PaletteEntry* pal = NewPalette(info, 32768);
-            if (!pal) return Status::Fail(ENOMEM);
+            OXA_TRY(oxa::AllocInfoPalette(info, 32768));
             for (unsigned i = 0; i < 32768; ++i)
-                pal[i] = {0, static_cast<uint8_t>((i & 31) * 255 / 31),
-                          static_cast<uint8_t>(((i >> 5) & 31) * 255 / 31),
-                          static_cast<uint8_t>(((i >> 10) & 31) * 255 / 31)};
+                info.palette[i] = {0, static_cast<uint8_t>((i & 31) * 255 / 31),
+                                   static_cast<uint8_t>(((i >> 5) & 31) * 255 / 31),
+                                   static_cast<uint8_t>(((i >> 10) & 31) * 255 / 31)};
             return kOk;
         }
-        case kKindGrey: {
-            OXA_PaletteEntry* pal = NewPalette(info, 256);
-            if (!pal) return Status::Fail(ENOMEM);
-            for (unsigned i = 0; i < 256; ++i) {
-                const auto v = static_cast<uint8_t>(i);
-                pal[i] = {0, v, v, v};
-            }
-            return kOk;
-        }
+        case kKindGrey:
+            return oxa::GreyPalette(info);
         case kKindPalette: {
             uint8_t rgb[kPaletteBytes];
             OXA_TRY(oxa::ReadAt(s.file, kHeaderBytes + s.rowBytes * s.height, rgb, sizeof rgb));
             s.position = -1;
-            OXA_PaletteEntry* pal = NewPalette(info, 256);
-            if (!pal) return Status::Fail(ENOMEM);
-            for (int i = 0; i < 256; ++i) pal[i] = {0, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-            return kOk;
+            return oxa::TripletPalette(info, rgb, 256);
         }
-        default: {
-            OXA_PaletteEntry* pal = NewPalette(info, 2);
-            if (!pal) return Status::Fail(ENOMEM);
-            pal[0] = {0, 255, 255, 255};
-            pal[1] = {0, 0, 0, 0};
-            return kOk;
-        }
+        default:
+            return oxa::BilevelPalette(info);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
 #include "plugins/lumbra/lumbra_state.h"
@@ -27,20 +28,12 @@ bool PerMetre(double perMillimetre, int32_t& out) {
     return true;
 }
 
-int PaletteSize(const OXA_ImageInfo& info) {
-    return info.palette && info.paletteCount > 0 ? info.paletteCount : 0;
-}
-
 // The model position (1..4) to write: the caller's, or grey for an all-grey
 // palette, palette for one of at most 256 entries, else 15-bit colour.
 int ChoosePosition(const OXA_ImageInfo& info) {
     if (info.colorModel != 0) return info.colorModel;
-    const int count = PaletteSize(info);
-    bool grey = count > 0;
-    for (int i = 0; grey && i < count; ++i)
-        grey = info.palette[i].red == info.palette[i].green &&
-               info.palette[i].green == info.palette[i].blue;
-    if (grey) return 2;
+    if (oxa::IsGreyPalette(info)) return 2;
+    const int count = oxa::PaletteSize(info);
     if (count > 0 && count <= 256) return 3;
     return 4;
 }
@@ -59,7 +52,7 @@ template <typename Index>
 Status WriteIndices(OXA_Handle* h, LumbraState& s, const Index* idx) {
     if (!s.writing) return Unsupported();
     auto* out = static_cast<uint8_t*>(h->lineBuffer);
-    const size_t limit = s.kind == kKindPalette ? static_cast<size_t>(PaletteSize(*h->info))
+    const size_t limit = s.kind == kKindPalette ? static_cast<size_t>(oxa::PaletteSize(*h->info))
                          : s.kind == kKindRgb15 ? s.rgb15Map.size()
                                                 : s.levelMap.size();
     for (int x = 0; x < s.width; ++x)
@@ -99,7 +92,7 @@ Status WriteInfo(OXA_Handle* h) {
     if (!PerMetre(info.resolutionX, perMetreX) || !PerMetre(info.resolutionY, perMetreY))
         return Unsupported();
     info.colorModel = position;  // the list holds the codes 1 to 4 in order
-    const int count = PaletteSize(info);
+    const int count = oxa::PaletteSize(info);
     if (position == OXA_CM_PALETTE && (count < 1 || count > 256))
         return Status::Fail(OXA_ERR_COLORS);
 
@@ -172,7 +165,7 @@ Status FinishWrite(OXA_Handle* h) {
     const LumbraState& s = *State(h);
     if (!s.writing || !s.writePalette || !h->info) return kOk;
     uint8_t rgb[kPaletteBytes] = {};
-    const int count = PaletteSize(*h->info);
+    const int count = oxa::PaletteSize(*h->info);
     for (int i = 0; i < count && i < 256; ++i) {
         rgb[3 * i] = h->info->palette[i].red;
         rgb[3 * i + 1] = h->info->palette[i].green;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imagefmt/byte_fields.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_files.h"
 #include "plugins/orvik/orvik_state.h"
 
@@ -65,15 +66,12 @@ Status ReadInfo(OXA_Handle* h) {
     if (s.height > 0 && !oxa::FitsInFile(rowBytes, rowBytes, oxa::FileSize(s.file)))
         return ReadError();
     if (s.kind == kVga) {
-        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(256 * sizeof(OXA_PaletteEntry)));
-        if (!info.palette) return NoMemory();
         // The palette holds 256 entries, whatever the header's highest index.
+        OXA_TRY(oxa::AllocInfoPalette(info, 256));
         info.paletteCount = s.highestIndex < 256 ? s.highestIndex + 1 : 256;
         OXA_TRY(ReadMap(s, info.palette));
     } else if (s.kind == kV15) {
-        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(32768 * sizeof(OXA_PaletteEntry)));
-        if (!info.palette) return NoMemory();
-        info.paletteCount = 32768;
+        OXA_TRY(oxa::AllocInfoPalette(info, 32768));
         for (unsigned i = 0; i < 32768; ++i)
             info.palette[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
     }

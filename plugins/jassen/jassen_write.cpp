@@ -78,23 +78,20 @@ Status Jassen_PackRow(OXA_Handle* h, JassenState& s, const Index* indices) {
     const int width = info.width;
     const size_t colors = s.greyMap.size();
     int64_t words = 0;
-    for (int x = 0; x < width;) {
-        const auto index = static_cast<size_t>(indices[x]);
-        if (index >= colors) return Unsupported();
-        int end = x + 1;
-        while (end < width && static_cast<size_t>(indices[end]) == index) ++end;
+    const bool coded = oxa::ForEachIndexRun(indices, width, [&](Index value, int n) {
+        const auto index = static_cast<size_t>(value);
+        if (index >= colors) return false;
         const uint32_t colour = uint32_t{s.greyMap[index]} << s.valueShift;
-        for (int left = end - x; left > 0;) {
+        for (int left = n; left > 0;) {
             const int take = std::min(left, s.maxRun);
-            if (words == kMaxWords) return Unsupported();  // the length field cannot hold the row
-            const auto w = static_cast<uint16_t>(static_cast<uint32_t>(take) | colour);
-            out[2 * words] = static_cast<uint8_t>(w >> 8);
-            out[2 * words + 1] = static_cast<uint8_t>(w);
+            if (words == kMaxWords) return false;  // the length field cannot hold the row
+            oxa::PutU16BE(out + 2 * words, static_cast<uint32_t>(take) | colour);
             ++words;
             left -= take;
         }
-        x = end;
-    }
+        return true;
+    });
+    if (!coded) return Unsupported();
     out[2 * words] = out[2 * words + 1] = 0;
     if (s.position > UINT32_MAX) return Unsupported();  // beyond what an entry's offset holds
     const size_t bytes = static_cast<size_t>(words) * 2 + 2;
@@ -158,8 +155,7 @@ Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
 Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     JassenState& s = *State(h);
     if (!s.described) return Unsupported();
-    s.indices.resize(static_cast<size_t>(h->info->width));
-    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, h->info->width, s.indices.data()))
+    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, h->info->width, s.indices))
         return Unsupported();
     return Jassen_PackRow(h, s, s.indices.data());
 }

@@ -73,12 +73,10 @@ Status WriteIndices(OXA_Handle* h, KortelState& s, const Index* indices) {
         if (static_cast<size_t>(indices[x]) >= colours) return Unsupported();
     if (!s.isPalette) return WriteBtmRow(h, s, indices);
     auto* out = static_cast<uint8_t*>(h->lineBuffer);
-    for (int x = 0; x < width;) {
-        int end = x + 1;
-        while (end < width && indices[end] == indices[x]) ++end;
-        out = Kortel_PackPairs(out, end - x, static_cast<uint32_t>(indices[x]));
-        x = end;
-    }
+    oxa::ForEachIndexRun(indices, width, [&](Index index, int n) {
+        out = Kortel_PackPairs(out, n, static_cast<uint32_t>(index));
+        return true;
+    });
     return WriteCmpPairs(h, s, out);
 }
 
@@ -172,8 +170,7 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     const OXA_ImageInfo& info = *h->info;
     OXA_TRY(ReadyForRow(h, s));
     if (!s.isPalette || oxa::RunRowIsWide(shift, info.wideIndex != 0)) {
-        s.indices.resize(static_cast<size_t>(info.width));
-        if (!oxa::ExpandRunRow(runs, shift, info.wideIndex != 0, info.width, s.indices.data()))
+        if (!oxa::ExpandRunRow(runs, shift, info.wideIndex != 0, info.width, s.indices))
             return Unsupported();
         return WriteIndices(h, s, s.indices.data());
     }

@@ -155,8 +155,7 @@ Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
 Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     LumbraState& s = *State(h);
     if (!s.writing) return Unsupported();
-    s.values.resize(static_cast<size_t>(s.width));
-    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values.data()))
+    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values))
         return Unsupported();
     return WriteIndices(h, s, s.values.data());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/plugin_bench.h"
 #include "imagefmt/oxa_host.h"
 #include "plugins/brenna/color.h"
 #include "plugins/brenna/gamut.h"
@@ -84,19 +85,13 @@ std::array<double, 3> SrgbLab(double r, double g, double b) {
 struct Files {
     std::string dir, image, profile;
     Files() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-brenna-XXXXXX";
-        dir = mkdtemp(tmpl.data());
+        dir = plugin_bench::MakeTempDir("brenna");
         image = dir + "/design.brenna";
         profile = dir + "/printer.mes";
         const std::vector<uint8_t> bytes = RunLengthImage();
-        FILE* f = std::fopen(image.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        plugin_bench::WriteBytes(image, bytes.data(), bytes.size());
         const std::string text = brenna_test::MeasurementText(9, SrgbLab);
-        f = std::fopen(profile.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        plugin_bench::WriteBytes(profile, text.data(), text.size());
     }
     ~Files() {
         for (const std::string& p : {image, profile, profile + ".tab"}) unlink(p.c_str());
@@ -110,20 +105,7 @@ Files& TheFiles() {
 }
 
 void BM_ReadRunLengthRgb(benchmark::State& state) {
-    const std::string& path = TheFiles().image;
-    std::vector<uint8_t> row(kSize * 3 + 10000);
-    for (auto _ : state) {
-        OXA_Handle* h = OXA_Open(path.c_str(), "r");
-        if (!h) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        for (int y = 0; y < kSize; ++y)
-            if (OXA_ReadRgbLine(h, y, row.data()) != 0) state.SkipWithError("row failed");
-        benchmark::DoNotOptimize(row.data());
-        OXA_Close(h);
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{kSize} * kSize * 3);
+    plugin_bench::ReadWholeImage(state, TheFiles().image, kSize, kSize);
 }
 
 void BM_BuildTable(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -16,42 +17,15 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "testing/byte_writer.h"
 #include "testing/temp_dir.h"
 
 namespace kex::testing {
 
-using Bytes = std::vector<uint8_t>;
-
-// Builds binary fixtures field by field.
-class ByteWriter {
-public:
-    ByteWriter& U8(unsigned v) { return Put(v, 1, false); }
-    ByteWriter& U16LE(unsigned v) { return Put(v, 2, false); }
-    ByteWriter& U16BE(unsigned v) { return Put(v, 2, true); }
-    ByteWriter& U32LE(uint32_t v) { return Put(v, 4, false); }
-    ByteWriter& U32BE(uint32_t v) { return Put(v, 4, true); }
-    ByteWriter& Zeros(size_t n) {
-        bytes.resize(bytes.size() + n, 0);
-        return *this;
-    }
-    ByteWriter& Append(const Bytes& b) {
-        bytes.insert(bytes.end(), b.begin(), b.end());
-        return *this;
-    }
-    // Pads with zeros to `n` bytes (the host reads 128 bytes to choose a plug-in).
-    ByteWriter& PadTo(size_t n) {
-        if (bytes.size() < n) bytes.resize(n, 0);
-        return *this;
-    }
-    Bytes bytes;
-
-private:
-    ByteWriter& Put(uint32_t v, int n, bool bigEndian) {
-        for (int i = 0; i < n; ++i)
-            bytes.push_back(static_cast<uint8_t>(v >> (8 * (bigEndian ? n - 1 - i : i))));
-        return *this;
-    }
-};
+// Points the host at the build's plug-ins.
+inline void UseBuildPlugins() {
+    oxa::testing::ResetFormatTable(PluginDir().c_str());
+}
 
 // A palette in the host's allocator, as a caller hands it to a writer.
 struct Rgb3 {
@@ -62,19 +36,6 @@ inline OXA_PaletteEntry* AllocPalette(const std::vector<Rgb3>& colours) {
     for (size_t i = 0; i < colours.size(); ++i)
         p[i] = {0, colours[i].r, colours[i].g, colours[i].b};
     return p;
-}
-
-// Byte strings of test files: parts put together, little-endian fields.
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-inline void PutLE32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> 8 * i);
-}
-inline uint32_t GetLE32(const Bytes& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 // The host's copy of the record with this key; null when no plug-in states it.
@@ -323,8 +284,9 @@ inline int ReadRgbImage(const std::string& path, const char* mode, RgbImage& out
     int error = 0;
     for (int y = 0; !error && y < out.height; ++y) {
         if (OXA_ReadRgbLine(h, y, row.data()) != 0) error = errno ? errno : -1;
-        std::memcpy(out.rgb.data() + static_cast<size_t>(y) * out.width * 3, row.data(),
-                    static_cast<size_t>(out.width) * 3);
+        // A row of no pixels copies nothing (and the image holds no bytes to copy to).
+        std::copy_n(row.begin(), static_cast<size_t>(out.width) * 3,
+                    out.rgb.begin() + static_cast<ptrdiff_t>(y) * out.width * 3);
     }
     OXA_Close(h);
     return error;

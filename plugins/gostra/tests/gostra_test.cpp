@@ -390,7 +390,7 @@ namespace {
 
 class GostraHost : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     // Begins a write of 3 x 1 pixels with the write option.
     OXA_Handle* Begin(const std::string& path, int position, int option, int colours,

@@ -92,7 +92,7 @@ Bytes SepFile(const Sep& s) {
 
 class HollinTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const Bytes& bytes, const char* name) {
         WriteFile(dir.file(name), bytes);

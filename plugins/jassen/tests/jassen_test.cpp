@@ -42,7 +42,7 @@ std::string Text(const std::vector<uint8_t>& b) {
 
 class JassenTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     // Writes "<base>.hdr", ".ind" and ".ima" for the rows; returns the ".ima" path.
     std::string Put(const std::string& hdr, const std::vector<Row>& rows,

@@ -57,7 +57,7 @@ Bytes PaletteBytes(size_t extra = 0) {
 
 class LumbraTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const Bytes& bytes, const char* name = "f.pub") {
         Bytes b = bytes;

@@ -107,6 +107,24 @@ inline OXA_Handle* BeginWrite(const std::string& path, const char* mode, int wid
     return h;
 }
 
+// The error number of the last failure, -1 where none was set.
+inline int LastError() {
+    return errno ? errno : -1;
+}
+
+// Opens with `mode` through the host (errno cleared first) and takes the
+// image's size and model into `out`; null when the open fails.
+template <typename Image>
+OXA_Handle* OpenImage(const std::string& path, const char* mode, Image& out) {
+    errno = 0;
+    OXA_Handle* h = OXA_Open(path.c_str(), mode);
+    if (!h) return nullptr;
+    out.width = h->info->width;
+    out.height = h->info->height;
+    out.model = h->info->colorModel;
+    return h;
+}
+
 // What the host reads of an image: every row as indices and as RGB.
 struct HostImage {
     int width = 0;
@@ -118,12 +136,8 @@ struct HostImage {
 
 // Reads every row both ways; 0, or the error number of the open or the first failed row.
 inline int ReadWholeImage(const std::string& path, HostImage& out, const char* mode = "r") {
-    errno = 0;
-    OXA_Handle* h = OXA_Open(path.c_str(), mode);
-    if (!h) return errno ? errno : -1;
-    out.width = h->info->width;
-    out.height = h->info->height;
-    out.model = h->info->colorModel;
+    OXA_Handle* h = OpenImage(path, mode, out);
+    if (!h) return LastError();
     const auto w = static_cast<size_t>(out.width);
     out.indices.assign(w * static_cast<size_t>(out.height), 0);
     out.rgb.assign(w * 3 * static_cast<size_t>(out.height), 0);
@@ -131,7 +145,7 @@ inline int ReadWholeImage(const std::string& path, HostImage& out, const char* m
     for (int y = 0; y < out.height && !error; ++y) {
         if (OXA_ReadIndexLine(h, y, out.indices.data() + w * static_cast<size_t>(y)) != 0 ||
             OXA_ReadRgbLine(h, y, out.rgb.data() + 3 * w * static_cast<size_t>(y)) != 0)
-            error = errno ? errno : -1;
+            error = LastError();
     }
     OXA_Close(h);
     return error;
@@ -273,17 +287,13 @@ struct RgbImage {
 // Opens with `mode` and reads every row as RGB; 0, or the error number of the
 // open or of the first row that failed.
 inline int ReadRgbImage(const std::string& path, const char* mode, RgbImage& out) {
-    errno = 0;
-    OXA_Handle* h = OXA_Open(path.c_str(), mode);
-    if (!h) return errno ? errno : -1;
-    out.width = h->info->width;
-    out.height = h->info->height;
-    out.model = h->info->colorModel;
+    OXA_Handle* h = OpenImage(path, mode, out);
+    if (!h) return LastError();
     out.rgb.assign(static_cast<size_t>(out.width) * out.height * 3, 0);
     std::vector<uint8_t> row(static_cast<size_t>(out.width) * 3 + 10000);
     int error = 0;
     for (int y = 0; !error && y < out.height; ++y) {
-        if (OXA_ReadRgbLine(h, y, row.data()) != 0) error = errno ? errno : -1;
+        if (OXA_ReadRgbLine(h, y, row.data()) != 0) error = LastError();
         // A row of no pixels copies nothing (and the image holds no bytes to copy to).
         std::copy_n(row.begin(), static_cast<size_t>(out.width) * 3,
                     out.rgb.begin() + static_cast<ptrdiff_t>(y) * out.width * 3);

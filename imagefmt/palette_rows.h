@@ -25,6 +25,28 @@ inline void FillIndex(int32_t* indices, int x, int n, uint32_t index) {
     std::fill_n(indices + x, n, static_cast<int32_t>(index));
 }
 
+// Writes the colour of entry `index` of a palette of `count` entries at `rgb`;
+// black for an index the palette does not hold.
+inline void PutEntryRgb(uint8_t* rgb, const OXA_PaletteEntry* palette, uint32_t count,
+                        uint32_t index) {
+    if (index < count) {
+        rgb[0] = palette[index].red;
+        rgb[1] = palette[index].green;
+        rgb[2] = palette[index].blue;
+    } else {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+    }
+}
+
+// The first n entries of a palette as red, green, blue triplets.
+inline void PutTriplets(const OXA_PaletteEntry* palette, int n, uint8_t* rgb) {
+    for (int i = 0; i < n; ++i, rgb += 3) {
+        rgb[0] = palette[i].red;
+        rgb[1] = palette[i].green;
+        rgb[2] = palette[i].blue;
+    }
+}
+
 // Gives the info a palette of n entries from the host's allocator.
 inline Status AllocInfoPalette(OXA_ImageInfo& info, int n) {
     info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{n} * 4));

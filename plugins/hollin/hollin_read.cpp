@@ -141,17 +141,10 @@ Status ReadInfo(OXA_Handle* h) {
 }
 
 Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
-    const OXA_ImageInfo& info = *h->info;
-    const uint32_t count = info.palette ? static_cast<uint32_t>(info.paletteCount) : 0;
+    const OXA_PaletteEntry* palette = h->info->palette;
+    const auto count = static_cast<uint32_t>(oxa::PaletteSize(*h->info));
     return ReadRow(h, row, [&](int32_t x, uint32_t v) {
-        uint8_t* o = rgb + 3 * static_cast<size_t>(x);
-        if (v < count) {
-            o[0] = info.palette[v].red;
-            o[1] = info.palette[v].green;
-            o[2] = info.palette[v].blue;
-        } else {
-            o[0] = o[1] = o[2] = 0;
-        }
+        oxa::PutEntryRgb(rgb + 3 * static_cast<size_t>(x), palette, count, v);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_files.h"
 #include "imagefmt/runword.h"
 #include "plugins/kortel/kortel_state.h"
@@ -85,12 +86,7 @@ Status WriteCmpHeader(const OXA_ImageInfo& info, KortelState& s, uint16_t resolu
     oxa::PutU32LE(header + 40, static_cast<uint32_t>(info.width));
     oxa::PutU32LE(header + 44, static_cast<uint32_t>(info.height));
     oxa::PutU16LE(header + 48, resolution);
-    for (int i = 0; i < info.paletteCount; ++i) {
-        uint8_t* c = header + kCmpPaletteAt + 3 * i;
-        c[0] = info.palette[i].red;
-        c[1] = info.palette[i].green;
-        c[2] = info.palette[i].blue;
-    }
+    oxa::PutTriplets(info.palette, info.paletteCount, header + kCmpPaletteAt);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
     // The row table is written at close; zeros hold its place.
     static const uint8_t zeros[4096] = {};

@@ -103,19 +103,11 @@ Status ReadInfo(OXA_Handle* h) {
 Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
     LumbraState& s = *State(h);
     OXA_TRY(ReadRowBytes(h, s, row));
-    const OXA_ImageInfo& info = *h->info;
-    const OXA_PaletteEntry* pal = info.palette;
-    const uint32_t count = pal ? static_cast<uint32_t>(info.paletteCount) : 0;
+    const OXA_PaletteEntry* palette = h->info->palette;
+    const auto count = static_cast<uint32_t>(oxa::PaletteSize(*h->info));
     ForEachPixel(s, static_cast<const uint8_t*>(h->lineBuffer), [&](int x, uint32_t v) {
         if (s.kind == kKindRgb15) v &= 0x7FFF;
-        uint8_t* o = rgb + 3 * x;
-        if (v < count) {
-            o[0] = pal[v].red;
-            o[1] = pal[v].green;
-            o[2] = pal[v].blue;
-        } else {
-            o[0] = o[1] = o[2] = 0;
-        }
+        oxa::PutEntryRgb(rgb + 3 * x, palette, count, v);
     });
     return kOk;
 }

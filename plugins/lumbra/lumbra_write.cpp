@@ -1,5 +1,6 @@
 // Stork public plug-in: writing bilevel, grey, palette and 15-bit images from
 // RGB, index and run-word rows.
+#include <algorithm>
 #include <cstring>
 
 #include "imagefmt/byte_fields.h"
@@ -164,12 +165,7 @@ Status FinishWrite(OXA_Handle* h) {
     const LumbraState& s = *State(h);
     if (!s.writing || !s.writePalette || !h->info) return kOk;
     uint8_t rgb[kPaletteBytes] = {};
-    const int count = oxa::PaletteSize(*h->info);
-    for (int i = 0; i < count && i < 256; ++i) {
-        rgb[3 * i] = h->info->palette[i].red;
-        rgb[3 * i + 1] = h->info->palette[i].green;
-        rgb[3 * i + 2] = h->info->palette[i].blue;
-    }
+    oxa::PutTriplets(h->info->palette, std::min(oxa::PaletteSize(*h->info), 256), rgb);
     return oxa::WriteExact(s.file, rgb, sizeof rgb);
 }
 

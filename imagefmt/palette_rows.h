@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "imagefmt/oxa.h"
 #include "imagefmt/plugin_kit.h"
@@ -83,6 +84,21 @@ inline Status BilevelPalette(OXA_ImageInfo& info) {
 // The entries a writer can use: none without a palette.
 inline int PaletteSize(const OXA_ImageInfo& info) {
     return info.palette && info.paletteCount > 0 ? info.paletteCount : 0;
+}
+
+// The grey level of each of the first n palette entries.
+inline std::vector<uint8_t> GreyLevels(const OXA_PaletteEntry* palette, int n) {
+    std::vector<uint8_t> levels(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) levels[i] = Grey(palette[i].red, palette[i].green, palette[i].blue);
+    return levels;
+}
+
+// 1 for each of the first n palette entries that is dark (a grey level below
+// 128), 0 for a light one.
+inline std::vector<uint8_t> DarkEntries(const OXA_PaletteEntry* palette, int n) {
+    std::vector<uint8_t> dark = GreyLevels(palette, n);
+    for (uint8_t& v : dark) v = v < 128;
+    return dark;
 }
 
 // Whether the palette has entries and every one is a grey.

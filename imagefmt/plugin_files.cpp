@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace oxa {
 namespace {
@@ -53,6 +54,14 @@ Status CheckTarget(const std::string& path) {
     const std::string dir = path.substr(0, start);
     if (stat(dir.c_str(), &st) != 0) return Errno();
     return S_ISDIR(st.st_mode) ? kOk : Status::Fail(ENOTDIR);
+}
+
+Status SetFinalExtension(OXA_Handle* h, std::string_view ext) {
+    const std::string target = ReplaceExtension(h->finalName, ext);
+    if (target.size() >= sizeof h->finalName) return Status::Fail(ENAMETOOLONG);
+    OXA_TRY(CheckTarget(target));
+    std::memcpy(h->finalName, target.c_str(), target.size() + 1);
+    return kOk;
 }
 
 Status SyncFile(FILE* f) {

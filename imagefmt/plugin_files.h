@@ -30,6 +30,10 @@ bool HasExtension(std::string_view path, std::string_view ext);
 // its folder must exist when it does not.
 Status CheckTarget(const std::string& path);
 
+// For a writer whose variant follows the colour model: the final name takes the
+// extension `ext` (".sep"), once the target it then names passes CheckTarget.
+Status SetFinalExtension(OXA_Handle* h, std::string_view ext);
+
 // Flushes a stream's data to the disk.
 Status SyncFile(FILE* f);
 

@@ -206,21 +206,15 @@ Status WriteInfo(OXA_Handle* h) {
 
     // The final name takes the variant's extension, and must be a target the
     // host can put the image at.
-    const std::string target = oxa::ReplaceExtension(h->finalName, s.isGrey ? ".grt" : ".sep");
-    if (target.size() >= sizeof h->finalName) return Status::Fail(ENAMETOOLONG);
-    OXA_TRY(oxa::CheckTarget(target));
-    std::memcpy(h->finalName, target.c_str(), target.size() + 1);
+    OXA_TRY(oxa::SetFinalExtension(h, s.isGrey ? ".grt" : ".sep"));
     s.file = std::fopen(h->workName, "wb");
     if (!s.file) return Status::Fail(errno ? errno : EIO);
     std::setvbuf(s.file, nullptr, _IOFBF, oxa::kLargeStreamBuffer);
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width});
     if (!h->lineBuffer) return Status::Fail(ENOMEM);
-    for (int i = 0; i < count; ++i) {
-        const OXA_PaletteEntry& e = info.palette[i];
-        const uint8_t grey = Grey(e.red, e.green, e.blue);
-        s.levelMap.push_back(s.isGrey ? grey : static_cast<uint8_t>(grey < 128));
-    }
+    s.levelMap =
+        s.isGrey ? oxa::GreyLevels(info.palette, count) : oxa::DarkEntries(info.palette, count);
     if (s.isGrey) {
         OXA_TRY(WriteGrtHeader(info, s));
     } else {

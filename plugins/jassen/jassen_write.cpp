@@ -8,6 +8,7 @@
 #include "imagefmt/byte_fields.h"
 #include "imagefmt/checked_number.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/runword.h"
 #include "plugins/jassen/jassen_state.h"
 
@@ -113,8 +114,7 @@ Status WriteInfo(OXA_Handle* h) {
     JassenState& s = *State(h);
     OXA_ImageInfo& info = *h->info;
     if (s.described) return Unsupported();
-    const OXA_PaletteEntry* palette = info.palette;
-    const int count = palette ? info.paletteCount : 0;
+    const int count = oxa::PaletteSize(info);
     int position = info.colorModel;
     if (position == 0) position = count == 2 ? 1 : 2;
     if (position != 1 && position != 2) return Unsupported();
@@ -129,10 +129,7 @@ Status WriteInfo(OXA_Handle* h) {
     s.encoding = bilevel ? kBilevelEncoding : kPaletteEncoding;
     s.maxRun = bilevel ? 0x7FFF : 255;
     s.valueShift = bilevel ? 15 : 8;
-    s.greyMap.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        s.greyMap[static_cast<size_t>(i)] =
-            oxa::Grey(palette[i].red, palette[i].green, palette[i].blue);
+    s.greyMap = oxa::GreyLevels(info.palette, count);
 
     OXA_TRY(s.header.Create(oxa::ReplaceExtension(s.finalName, ".hdr")));
     OXA_TRY(s.header.Write(text.data(), text.size()));

@@ -121,26 +121,20 @@ Status WriteInfo(OXA_Handle* h) {
     const bool palette = info.colorModel != 1;
     // Both variants need the palette: ".cmp" stores it, ".btm" takes dark
     // entries from it. All is checked before anything is written or renamed.
-    const int count = info.palette ? info.paletteCount : 0;
+    const int count = oxa::PaletteSize(info);
     if (count < 1 || (palette && count > kCmpColours)) return Status::Fail(OXA_ERR_COLORS);
     if (info.width < 1 || info.height < 1 || info.width > INT32_MAX - 7) return Unsupported();
     if (!std::isfinite(info.resolutionX) || info.resolutionX < 0 || info.resolutionX >= 65536)
         return Unsupported();
     const auto resolution = static_cast<uint16_t>(info.resolutionX);
 
-    const std::string target = oxa::ReplaceExtension(h->finalName, palette ? ".cmp" : ".btm");
-    if (target.size() >= sizeof h->finalName) return Status::Fail(ENAMETOOLONG);
-    OXA_TRY(oxa::CheckTarget(target));
+    OXA_TRY(oxa::SetFinalExtension(h, palette ? ".cmp" : ".btm"));
     info.colorModel = palette ? OXA_CM_PALETTE : OXA_CM_BILEVEL;
-    std::memcpy(h->finalName, target.c_str(), target.size() + 1);
     s.isPalette = palette;
 
     s.file = std::fopen(h->workName, h->mode);
     if (!s.file) return Status::Fail(errno ? errno : EIO);
-    s.darkMap.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        s.darkMap[static_cast<size_t>(i)] =
-            oxa::Grey(info.palette[i].red, info.palette[i].green, info.palette[i].blue) < 128;
+    s.darkMap = oxa::DarkEntries(info.palette, count);
     if (palette) {
         OXA_TRY(WriteCmpHeader(info, s, resolution));
         s.bufferSize = int64_t{info.width} * 2;

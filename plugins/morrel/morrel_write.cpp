@@ -9,6 +9,7 @@
 #include "imagefmt/byte_fields.h"
 #include "imagefmt/checked_number.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/runword.h"
 #include "plugins/morrel/morrel_state.h"
 
@@ -99,14 +100,11 @@ Status WriteInfo(OXA_Handle* h) {
     int32_t repeat = 0;
     OXA_TRY(CheckRepeat(info, repeat, s.copies));
     if (info.morrelLineSpacing == 0) info.morrelLineSpacing = 100;
-    const int count = info.palette ? info.paletteCount : 0;
+    const int count = oxa::PaletteSize(info);
     if (count < 1) return Status::Fail(OXA_ERR_COLORS);
     OXA_TRY(BuildHeader(info, s, repeat));
 
-    s.darkMap.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        s.darkMap[static_cast<size_t>(i)] =
-            oxa::Grey(info.palette[i].red, info.palette[i].green, info.palette[i].blue) < 128;
+    s.darkMap = oxa::DarkEntries(info.palette, count);
     // Sample j of a line is pixel j * (width * copies - 1) / 12959 of the repeated row.
     const int64_t across = int64_t{info.width} * s.copies;
     s.sampleColumn.resize(kLinePixels);

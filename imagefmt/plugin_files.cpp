@@ -22,6 +22,17 @@ Status Errno() {
     return Status::Fail(errno ? errno : EIO);
 }
 
+// Reads the first n bytes into where(), asked for only once the file holds them.
+template <typename Destination>
+Status ReadFileStart(const std::string& path, size_t n, Destination where) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return ReadError();
+    const Status st = FitsInFile(0, static_cast<int64_t>(n), FileSize(f)) ? ReadExact(f, where(), n)
+                                                                          : ReadError();
+    std::fclose(f);
+    return st;
+}
+
 }  // namespace
 
 std::string_view FileNameExtension(std::string_view path) {
@@ -39,6 +50,17 @@ std::string ReplaceExtension(std::string_view path, std::string_view ext) {
 bool HasExtension(std::string_view path, std::string_view ext) {
     const std::string_view own = FileNameExtension(path);
     return own.size() == ext.size() && strncasecmp(own.data(), ext.data(), ext.size()) == 0;
+}
+
+Status ReadSideFile(const std::string& path, size_t n, void* out) {
+    return ReadFileStart(path, n, [out] { return out; });
+}
+
+Status ReadSideFile(const std::string& path, size_t n, std::vector<uint8_t>& out) {
+    return ReadFileStart(path, n, [&out, n] {
+        out.resize(n);
+        return out.data();
+    });
 }
 
 Status CheckTarget(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imagefmt/plugin_kit.h"
 
@@ -25,6 +26,12 @@ std::string ReplaceExtension(std::string_view path, std::string_view ext);
 
 // Whether the file name's own extension is `ext` (".cmp"), in any case.
 bool HasExtension(std::string_view path, std::string_view ext);
+
+// Reads the first n bytes of the side file at `path`, which must hold them;
+// fails with OXA_ERR_READ.
+Status ReadSideFile(const std::string& path, size_t n, void* out);
+// The same into `out`, which is sized only once the file is known to hold them.
+Status ReadSideFile(const std::string& path, size_t n, std::vector<uint8_t>& out);
 
 // A target must be writable when it exists (checked without truncating it), and
 // its folder must exist when it does not.

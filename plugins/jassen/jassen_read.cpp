@@ -8,6 +8,7 @@
 
 #include "imagefmt/oxa.h"
 #include "imagefmt/palette_rows.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/jassen/jassen_state.h"
 
 namespace jassen {
@@ -79,18 +80,9 @@ Status RepeatQuotient(int64_t a, int64_t b, int32_t& out) {
 }
 
 Status ReadLineIndex(JassenState& s, int height) {
-    FILE* f = std::fopen(oxa::ReplaceExtension(s.finalName, ".ind").c_str(), "rb");
-    if (!f) return ReadError();
-    const size_t bytes = static_cast<size_t>(height) * kEntryBytes;
     std::vector<uint8_t> raw;
-    Status st =
-        oxa::FitsInFile(0, static_cast<int64_t>(bytes), oxa::FileSize(f)) ? kOk : ReadError();
-    if (st.ok()) {
-        raw.resize(bytes);
-        st = oxa::ReadExact(f, raw.data(), bytes);
-    }
-    std::fclose(f);
-    OXA_TRY(st);
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".ind"),
+                              static_cast<size_t>(height) * kEntryBytes, raw));
     oxa::ByteReader r(raw.data(), raw.size());
     s.lineIndex.resize(static_cast<size_t>(height));
     for (ZedcoLineEntry& e : s.lineIndex) {

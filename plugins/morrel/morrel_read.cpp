@@ -7,6 +7,7 @@
 #include "imagefmt/checked_number.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/palette_rows.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/morrel/morrel_state.h"
 
 namespace morrel {
@@ -18,21 +19,11 @@ using oxa::Status;
 using oxa::Unsupported;
 
 // Reads the first `bytes` bytes of a side file.
-Status ReadSideFile(const std::string& path, int64_t bytes, uint8_t* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return ReadError();
-    const Status st = oxa::FitsInFile(0, bytes, oxa::FileSize(f))
-                          ? oxa::ReadExact(f, out, static_cast<size_t>(bytes))
-                          : ReadError();
-    std::fclose(f);
-    return st;
-}
-
 // Lines with data and empty lines from the ".hd1" pairs, cut at the line count.
 Status ReadLineRuns(MorrelState& s) {
-    const int64_t bytes = int64_t{s.header.pairs} * 4;
-    std::vector<uint8_t> raw(static_cast<size_t>(bytes));
-    OXA_TRY(ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd1"), bytes, raw.data()));
+    std::vector<uint8_t> raw;
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd1"),
+                              size_t{s.header.pairs} * 4, raw));
     const size_t lines = s.header.lineCount;
     s.lineFlags.reserve(lines);
     for (size_t i = 0; i < raw.size(); i += 2) {
@@ -86,7 +77,7 @@ Status ReadInfo(OXA_Handle* h) {
     MorrelState& s = *State(h);
     OXA_ImageInfo& info = *h->info;
     uint8_t raw[kHeaderBytes];
-    OXA_TRY(ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd2"), kHeaderBytes, raw));
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd2"), kHeaderBytes, raw));
     s.header = DecodeHeader(raw);
     const MstHeader& m = s.header;
     // A line holds 12960 pixels; the scales divide by these.

@@ -30,11 +30,6 @@ constexpr char kFirstPointLine[] = "      0 RGB";
 constexpr size_t kFirstPointPrefix = 10;
 constexpr size_t kLabColumn = 58;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
 int Device(double component) {
     const double v = component * 255 + 0.5;
     return v > 0 ? (v < 255 ? static_cast<int>(v) : 255) : 0;

@@ -209,12 +209,10 @@ Status ReadVsp(oxa::FileReader& c, const BspInks& bsp, const OXA_ImageInfo& info
 // impossible counts gives nothing.
 template <typename Read>
 bool ReadWhole(const std::string& path, Read read) {
-    FILE* f = OpenRegularFile(path);
+    const File f(OpenRegularFile(path));
     if (!f) return false;
-    oxa::FileReader cursor(f);
-    const bool ok = read(cursor).ok();
-    std::fclose(f);
-    return ok;
+    oxa::FileReader cursor(f.get());
+    return read(cursor).ok();
 }
 
 }  // namespace

@@ -88,15 +88,14 @@ Status MakeQuaInks(const uint8_t* records, const OXA_ImageInfo& info, QuaInks& o
 
 // False when there is no ".qua" (then no ".var" is read either).
 bool ReadQua(const std::string& path, const OXA_ImageInfo& info, QuaInks& out) {
-    FILE* f = OpenRegularFile(path);
+    const File f(OpenRegularFile(path));
     if (!f) return false;
-    oxa::FileReader c(f);
+    oxa::FileReader c(f.get());
     std::vector<uint8_t> records(kQuaRecords * kQuaRecordBytes);
     // Fewer than 50 whole records: no inks, but the ".var" still counts.
     if (c.Bytes(records.data(), records.size()).ok() &&
         !MakeQuaInks(records.data(), info, out).ok())
         out.made = false;
-    std::fclose(f);
     return true;
 }
 
@@ -183,9 +182,9 @@ void Vemlo_ReadInkFiles(OXA_Handle* h, BrennaState& s) {
     if (!ReadQua(InkFileName(image, "qua", "QUA"), info, qua)) return;
     if (qua.made) qua.inks.Install(info, s);
 
-    FILE* f = OpenRegularFile(InkFileName(image, "var", "VAR"));
+    const File f(OpenRegularFile(InkFileName(image, "var", "VAR")));
     if (!f) return;
-    oxa::FileReader c(f);
+    oxa::FileReader c(f.get());
     ColorwayTable colorways;
     // Strengths go straight into the inks: kept only when the whole file reads.
     std::vector<int8_t> strengths;
@@ -195,7 +194,6 @@ void Vemlo_ReadInkFiles(OXA_Handle* h, BrennaState& s) {
     } else {
         for (size_t i = 0; i < strengths.size(); ++i) info.inks[i].strength = strengths[i];
     }
-    std::fclose(f);
 }
 
 }  // namespace brenna

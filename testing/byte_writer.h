@@ -67,6 +67,13 @@ inline uint32_t GetLE32(const Bytes& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
+// A run-word row as a caller hands it: the bytes in memory order, in words.
+inline std::vector<uint16_t> AsWords(const Bytes& bytes) {
+    std::vector<uint16_t> words((bytes.size() + 1) / 2);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(words.data()));
+    return words;
+}
+
 // The host reads 128 bytes to choose a plug-in: a smaller fixture gets trailing
 // filler (0xAB, so that it stands out from the fields).
 inline Bytes Padded(Bytes b) {

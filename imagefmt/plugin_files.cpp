@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "support/sys_file.h"
 
@@ -21,6 +22,17 @@ size_t FileNameStart(std::string_view path) {
 
 Status Errno() {
     return Status::Fail(errno ? errno : EIO);
+}
+
+// Reads the first n bytes into where(), asked for only once the file holds them.
+template <typename Destination>
+Status ReadFileStart(const std::string& path, size_t n, Destination where) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return ReadError();
+    const Status st = FitsInFile(0, static_cast<int64_t>(n), FileSize(f)) ? ReadExact(f, where(), n)
+                                                                          : ReadError();
+    std::fclose(f);
+    return st;
 }
 
 }  // namespace
@@ -42,6 +54,17 @@ bool HasExtension(std::string_view path, std::string_view ext) {
     return own.size() == ext.size() && strncasecmp(own.data(), ext.data(), ext.size()) == 0;
 }
 
+Status ReadSideFile(const std::string& path, size_t n, void* out) {
+    return ReadFileStart(path, n, [out] { return out; });
+}
+
+Status ReadSideFile(const std::string& path, size_t n, std::vector<uint8_t>& out) {
+    return ReadFileStart(path, n, [&out, n] {
+        out.resize(n);
+        return out.data();
+    });
+}
+
 Status CheckTarget(const std::string& path) {
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -55,6 +78,14 @@ Status CheckTarget(const std::string& path) {
     const std::string dir = path.substr(0, start);
     if (stat(dir.c_str(), &st) != 0) return Errno();
     return S_ISDIR(st.st_mode) ? kOk : Status::Fail(ENOTDIR);
+}
+
+Status SetFinalExtension(OXA_Handle* h, std::string_view ext) {
+    const std::string target = ReplaceExtension(h->finalName, ext);
+    if (target.size() >= sizeof h->finalName) return Status::Fail(ENAMETOOLONG);
+    OXA_TRY(CheckTarget(target));
+    std::memcpy(h->finalName, target.c_str(), target.size() + 1);
+    return kOk;
 }
 
 Status SyncFile(FILE* f) {

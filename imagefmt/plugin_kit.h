@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -57,9 +58,54 @@ inline int CloseResult(Status s) {
     return EntryResult(s) == 0 ? 0 : 1;
 }
 
+// The fixed-layout fields of a reader whose Bytes(out, n) reads all n bytes
+// or fails and leaves the position where it was: bytes in memory (ByteReader)
+// or a file (FileReader).
+template <typename Source>
+class FieldReader {
+public:
+    Status U8(uint8_t& v) { return source().Bytes(&v, 1); }
+    Status U16LE(uint16_t& v) { return Fixed(v, false); }
+    Status U16BE(uint16_t& v) { return Fixed(v, true); }
+    Status U32LE(uint32_t& v) { return Fixed(v, false); }
+    Status U32BE(uint32_t& v) { return Fixed(v, true); }
+    Status I16LE(int16_t& v) { return Fixed(v, false); }
+    Status I32LE(int32_t& v) { return Fixed(v, false); }
+    Status F32LE(float& v) {
+        uint32_t bits = 0;
+        OXA_TRY(U32LE(bits));
+        v = std::bit_cast<float>(bits);
+        return kOk;
+    }
+    // `width` bytes of text into a field of at least `width` bytes; the text
+    // always ends inside the field, its last byte if need be.
+    template <size_t N>
+    Status Text(char (&field)[N], size_t width) {
+        static_assert(N > 0);
+        if (width > N) return ReadError();
+        OXA_TRY(source().Bytes(field, width));
+        field[width == N ? N - 1 : width] = 0;
+        return kOk;
+    }
+
+private:
+    Source& source() { return static_cast<Source&>(*this); }
+
+    template <typename T>
+    Status Fixed(T& v, bool bigEndian) {
+        uint8_t b[sizeof(T)];
+        OXA_TRY(source().Bytes(b, sizeof b));
+        uint64_t x = 0;
+        for (size_t i = 0; i < sizeof b; ++i)
+            x |= uint64_t{b[i]} << (8 * (bigEndian ? sizeof b - 1 - i : i));
+        v = static_cast<T>(x);
+        return kOk;
+    }
+};
+
 // Reads fixed-layout fields from bytes already in memory; every read is checked
 // against what remains, and a failed read leaves the position where it was.
-class ByteReader {
+class ByteReader : public FieldReader<ByteReader> {
 public:
     ByteReader(const void* data, size_t size)
         : data_(static_cast<const uint8_t*>(data)), size_(size) {}
@@ -92,26 +138,8 @@ public:
         pos_ += n;
         return p;
     }
-    Status U8(uint8_t& v) { return Bytes(&v, 1); }
-    Status U16LE(uint16_t& v) { return Fixed(v, 2, false); }
-    Status U16BE(uint16_t& v) { return Fixed(v, 2, true); }
-    Status U32LE(uint32_t& v) { return Fixed(v, 4, false); }
-    Status U32BE(uint32_t& v) { return Fixed(v, 4, true); }
 
 private:
-    template <typename T>
-    Status Fixed(T& v, size_t n, bool bigEndian) {
-        if (!Has(n)) return ReadError();
-        uint64_t x = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const uint64_t b = data_[pos_ + i];
-            x |= bigEndian ? b << (8 * (n - 1 - i)) : b << (8 * i);
-        }
-        v = static_cast<T>(x);
-        pos_ += n;
-        return kOk;
-    }
-
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
@@ -144,6 +172,50 @@ inline Status ReadExact(FILE* f, void* out, size_t n) {
     if (n && std::fread(out, 1, n, f) != n) return ReadError();
     return kOk;
 }
+
+// ReadAt on a stream that stands at `streamAt` (-1 when that is not known):
+// rows read in order need no seek. `streamAt` follows the read.
+inline Status ReadAt(FILE* f, int64_t offset, void* out, size_t n, int64_t& streamAt) {
+    const Status read = streamAt == offset ? ReadExact(f, out, n) : ReadAt(f, offset, out, n);
+    streamAt = read.ok() ? offset + static_cast<int64_t>(n) : -1;
+    return read;
+}
+
+// Reads fixed-layout fields from an open file front to back: every read, skip
+// and seek is checked against the bytes the file really holds, so a count from
+// the file can be tested against what remains before anything is allocated
+// for it. A failed read leaves the position where it was.
+class FileReader : public FieldReader<FileReader> {
+public:
+    explicit FileReader(FILE* f) : f_(f), size_(FileSize(f)) {}
+
+    int64_t remaining() const { return size_ < pos_ ? 0 : size_ - pos_; }
+    bool Has(int64_t n) const { return n >= 0 && n <= remaining(); }
+
+    Status Skip(int64_t n) {
+        if (!Has(n)) return ReadError();
+        pos_ += n;
+        return kOk;
+    }
+    Status Seek(int64_t at) {
+        if (at < 0 || at > size_) return ReadError();
+        pos_ = at;
+        return kOk;
+    }
+    // Fields mostly follow each other: the stream seeks only after a skip.
+    Status Bytes(void* out, size_t n) {
+        if (!Has(static_cast<int64_t>(n))) return ReadError();
+        OXA_TRY(ReadAt(f_, pos_, out, n, streamAt_));
+        pos_ += static_cast<int64_t>(n);
+        return kOk;
+    }
+
+private:
+    FILE* f_;
+    int64_t size_;
+    int64_t pos_ = 0;
+    int64_t streamAt_ = -1;
+};
 
 // Writes exactly n bytes, or fails with the system's error number.
 inline Status WriteExact(FILE* f, const void* data, size_t n) {

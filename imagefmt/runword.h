@@ -1,7 +1,10 @@
-// Decoding of run-word rows, shared by the host's expansion and the writers.
+// Runs of a row: decoding run-word rows, shared by the host's expansion and
+// the writers, and the runs of equal values in an index row that writers code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace oxa {
 
@@ -58,6 +61,27 @@ bool ExpandRunRow(const uint16_t* runs, int shift, bool wideIndexFlag, int width
     for (int i = 0; i < width; ++i, bytes += 3) {
         const uint32_t v = (uint32_t{bytes[0]} << 16) | (uint32_t{bytes[1]} << 8) | bytes[2];
         out[i] = static_cast<T>(v & mask);
+    }
+    return true;
+}
+
+// ExpandRunRow into `out`, which is made to hold `width` values.
+template <typename T>
+bool ExpandRunRow(const uint16_t* runs, int shift, bool wideIndexFlag, int width,
+                  std::vector<T>& out) {
+    out.resize(static_cast<size_t>(width));
+    return ExpandRunRow(runs, shift, wideIndexFlag, width, out.data());
+}
+
+// Calls run(value, n) for each stretch of n equal values of an index row, from
+// the left. Stops early, returning false, when `run` returns false.
+template <typename Index, typename Run>
+bool ForEachIndexRun(const Index* values, int width, Run run) {
+    for (int x = 0; x < width;) {
+        int end = x + 1;
+        while (end < width && values[end] == values[x]) ++end;
+        if (!run(values[x], end - x)) return false;
+        x = end;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -16,42 +17,15 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "testing/byte_writer.h"
 #include "testing/temp_dir.h"
 
 namespace kex::testing {
 
-using Bytes = std::vector<uint8_t>;
-
-// Builds binary fixtures field by field.
-class ByteWriter {
-public:
-    ByteWriter& U8(unsigned v) { return Put(v, 1, false); }
-    ByteWriter& U16LE(unsigned v) { return Put(v, 2, false); }
-    ByteWriter& U16BE(unsigned v) { return Put(v, 2, true); }
-    ByteWriter& U32LE(uint32_t v) { return Put(v, 4, false); }
-    ByteWriter& U32BE(uint32_t v) { return Put(v, 4, true); }
-    ByteWriter& Zeros(size_t n) {
-        bytes.resize(bytes.size() + n, 0);
-        return *this;
-    }
-    ByteWriter& Append(const Bytes& b) {
-        bytes.insert(bytes.end(), b.begin(), b.end());
-        return *this;
-    }
-    // Pads with zeros to `n` bytes (the host reads 128 bytes to choose a plug-in).
-    ByteWriter& PadTo(size_t n) {
-        if (bytes.size() < n) bytes.resize(n, 0);
-        return *this;
-    }
-    Bytes bytes;
-
-private:
-    ByteWriter& Put(uint32_t v, int n, bool bigEndian) {
-        for (int i = 0; i < n; ++i)
-            bytes.push_back(static_cast<uint8_t>(v >> (8 * (bigEndian ? n - 1 - i : i))));
-        return *this;
-    }
-};
+// Points the host at the build's plug-ins.
+inline void UseBuildPlugins() {
+    oxa::testing::ResetFormatTable(PluginDir().c_str());
+}
 
 // A palette in the host's allocator, as a caller hands it to a writer.
 struct Rgb3 {
@@ -62,19 +36,6 @@ inline OXA_PaletteEntry* AllocPalette(const std::vector<Rgb3>& colours) {
     for (size_t i = 0; i < colours.size(); ++i)
         p[i] = {0, colours[i].r, colours[i].g, colours[i].b};
     return p;
-}
-
-// Byte strings of test files: parts put together, little-endian fields.
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-inline void PutLE32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> 8 * i);
-}
-inline uint32_t GetLE32(const Bytes& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 // The host's copy of the record with this key; null when no plug-in states it.
@@ -146,6 +107,24 @@ inline OXA_Handle* BeginWrite(const std::string& path, const char* mode, int wid
     return h;
 }
 
+// The error number of the last failure, -1 where none was set.
+inline int LastError() {
+    return errno ? errno : -1;
+}
+
+// Opens with `mode` through the host (errno cleared first) and takes the
+// image's size and model into `out`; null when the open fails.
+template <typename Image>
+OXA_Handle* OpenImage(const std::string& path, const char* mode, Image& out) {
+    errno = 0;
+    OXA_Handle* h = OXA_Open(path.c_str(), mode);
+    if (!h) return nullptr;
+    out.width = h->info->width;
+    out.height = h->info->height;
+    out.model = h->info->colorModel;
+    return h;
+}
+
 // What the host reads of an image: every row as indices and as RGB.
 struct HostImage {
     int width = 0;
@@ -157,12 +136,8 @@ struct HostImage {
 
 // Reads every row both ways; 0, or the error number of the open or the first failed row.
 inline int ReadWholeImage(const std::string& path, HostImage& out, const char* mode = "r") {
-    errno = 0;
-    OXA_Handle* h = OXA_Open(path.c_str(), mode);
-    if (!h) return errno ? errno : -1;
-    out.width = h->info->width;
-    out.height = h->info->height;
-    out.model = h->info->colorModel;
+    OXA_Handle* h = OpenImage(path, mode, out);
+    if (!h) return LastError();
     const auto w = static_cast<size_t>(out.width);
     out.indices.assign(w * static_cast<size_t>(out.height), 0);
     out.rgb.assign(w * 3 * static_cast<size_t>(out.height), 0);
@@ -170,7 +145,7 @@ inline int ReadWholeImage(const std::string& path, HostImage& out, const char* m
     for (int y = 0; y < out.height && !error; ++y) {
         if (OXA_ReadIndexLine(h, y, out.indices.data() + w * static_cast<size_t>(y)) != 0 ||
             OXA_ReadRgbLine(h, y, out.rgb.data() + 3 * w * static_cast<size_t>(y)) != 0)
-            error = errno ? errno : -1;
+            error = LastError();
     }
     OXA_Close(h);
     return error;
@@ -312,19 +287,16 @@ struct RgbImage {
 // Opens with `mode` and reads every row as RGB; 0, or the error number of the
 // open or of the first row that failed.
 inline int ReadRgbImage(const std::string& path, const char* mode, RgbImage& out) {
-    errno = 0;
-    OXA_Handle* h = OXA_Open(path.c_str(), mode);
-    if (!h) return errno ? errno : -1;
-    out.width = h->info->width;
-    out.height = h->info->height;
-    out.model = h->info->colorModel;
+    OXA_Handle* h = OpenImage(path, mode, out);
+    if (!h) return LastError();
     out.rgb.assign(static_cast<size_t>(out.width) * out.height * 3, 0);
     std::vector<uint8_t> row(static_cast<size_t>(out.width) * 3 + 10000);
     int error = 0;
     for (int y = 0; !error && y < out.height; ++y) {
-        if (OXA_ReadRgbLine(h, y, row.data()) != 0) error = errno ? errno : -1;
-        std::memcpy(out.rgb.data() + static_cast<size_t>(y) * out.width * 3, row.data(),
-                    static_cast<size_t>(out.width) * 3);
+        if (OXA_ReadRgbLine(h, y, row.data()) != 0) error = LastError();
+        // A row of no pixels copies nothing (and the image holds no bytes to copy to).
+        std::copy_n(row.begin(), static_cast<size_t>(out.width) * 3,
+                    out.rgb.begin() + static_cast<ptrdiff_t>(y) * out.width * 3);
     }
     OXA_Close(h);
     return error;

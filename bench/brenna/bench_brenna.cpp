@@ -10,23 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/plugin_bench.h"
 #include "imagefmt/oxa_host.h"
 #include "plugins/brenna/color.h"
 #include "plugins/brenna/gamut.h"
 #include "plugins/brenna/tests/measurement_file.h"
+#include "testing/byte_writer.h"
 
 namespace {
 
 constexpr int kSize = 4000;
-
-void Put16(std::vector<uint8_t>& b, int v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-}
 
 // A design of flat areas: runs of 1 to 40 pixels, a flat band across the middle.
 std::vector<uint8_t> CodedRow(int y) {
@@ -47,25 +40,23 @@ std::vector<uint8_t> CodedRow(int y) {
 
 // The 54-byte header, a 256-entry palette, the row table and the coded rows.
 std::vector<uint8_t> RunLengthImage() {
-    std::vector<uint8_t> b;
-    for (int v : {404, 2, 0}) Put16(b, v);
-    Put32(b, kSize);
-    Put32(b, kSize);
-    b.resize(50, 0);
-    b[22] = 1;  // no repeat
-    b[46] = 1;  // per millimetre
-    Put32(b, 256);
-    for (int i = 0; i < 256; ++i) b.insert(b.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    kex::testing::ByteWriter w;
+    for (int v : {404, 2, 0}) w.U16LE(v);
+    w.I32LE(kSize).I32LE(kSize).PadTo(50);
+    w.bytes[22] = 1;  // no repeat
+    w.bytes[46] = 1;  // per millimetre
+    w.I32LE(256);
+    for (int i = 0; i < 256; ++i) w.U8(i).U8(255 - i).U8(i / 2);
     std::vector<std::vector<uint8_t>> rows;
     for (int y = 0; y < kSize; ++y) rows.push_back(CodedRow(y));
     int32_t at = 0;
     for (const auto& row : rows) {
-        Put32(b, at);
+        w.I32LE(at);
         at += static_cast<int32_t>(row.size());
     }
-    Put32(b, at);
-    for (const auto& row : rows) b.insert(b.end(), row.begin(), row.end());
-    return b;
+    w.I32LE(at);
+    for (const auto& row : rows) w.Append(row);
+    return w.bytes;
 }
 
 // L*a*b* of sRGB under the engine's white, the shape of a real printer's gamut.
@@ -84,19 +75,13 @@ std::array<double, 3> SrgbLab(double r, double g, double b) {
 struct Files {
     std::string dir, image, profile;
     Files() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-brenna-XXXXXX";
-        dir = mkdtemp(tmpl.data());
+        dir = plugin_bench::MakeTempDir("brenna");
         image = dir + "/design.brenna";
         profile = dir + "/printer.mes";
         const std::vector<uint8_t> bytes = RunLengthImage();
-        FILE* f = std::fopen(image.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        plugin_bench::WriteBytes(image, bytes.data(), bytes.size());
         const std::string text = brenna_test::MeasurementText(9, SrgbLab);
-        f = std::fopen(profile.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        plugin_bench::WriteBytes(profile, text.data(), text.size());
     }
     ~Files() {
         for (const std::string& p : {image, profile, profile + ".tab"}) unlink(p.c_str());
@@ -110,20 +95,7 @@ Files& TheFiles() {
 }
 
 void BM_ReadRunLengthRgb(benchmark::State& state) {
-    const std::string& path = TheFiles().image;
-    std::vector<uint8_t> row(kSize * 3 + 10000);
-    for (auto _ : state) {
-        OXA_Handle* h = OXA_Open(path.c_str(), "r");
-        if (!h) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        for (int y = 0; y < kSize; ++y)
-            if (OXA_ReadRgbLine(h, y, row.data()) != 0) state.SkipWithError("row failed");
-        benchmark::DoNotOptimize(row.data());
-        OXA_Close(h);
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{kSize} * kSize * 3);
+    plugin_bench::ReadWholeImage(state, TheFiles().image, kSize, kSize);
 }
 
 void BM_BuildTable(benchmark::State& state) {

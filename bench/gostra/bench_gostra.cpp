@@ -11,45 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/plugin_bench.h"
 #include "imagefmt/oxa_host.h"
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-// A photograph-like row: smooth shading with sensor noise in every channel, and
-// a flat stretch such as a mapped plain colour.
-std::vector<uint8_t> MakeRow(int y) {
-    std::vector<uint8_t> row(kWidth * 3);
-    uint32_t seed = 2166136261u ^ static_cast<uint32_t>(y);
-    auto noise = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>(seed >> 29);
-    };
-    for (int x = 0; x < kWidth; ++x) {
-        const bool flat = x > 4000 && x < 4600;
-        row[3 * x] = static_cast<uint8_t>(flat ? 240 : (x / 24 + noise()) & 255);
-        row[3 * x + 1] = static_cast<uint8_t>(flat ? 240 : (y / 16 + noise()) & 255);
-        row[3 * x + 2] = static_cast<uint8_t>(flat ? 240 : ((x + y) / 40 + noise()) & 255);
-    }
-    return row;
-}
+using plugin_bench::kPhotoHeight;
+using plugin_bench::kPhotoWidth;
 
 struct Picture {
     std::string dir;
     std::vector<std::vector<uint8_t>> rows;
 
     Picture() {
-        // TMPDIR picks the file system (the page cache of a disk, or tmpfs).
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-gostra-XXXXXX";
-        dir = mkdtemp(tmpl.data());
-        for (int y = 0; y < kHeight; ++y) rows.push_back(MakeRow(y));
+        dir = plugin_bench::MakeTempDir("gostra");
+        for (int y = 0; y < kPhotoHeight; ++y) rows.push_back(plugin_bench::PhotoRow(y));
         if (std::getenv("KEX_BENCH_KEEP")) {
             const std::string ppm = dir + "/picture.ppm";
             FILE* f = std::fopen(ppm.c_str(), "wb");
-            std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+            std::fprintf(f, "P6\n%d %d\n255\n", kPhotoWidth, kPhotoHeight);
             for (const auto& row : rows) std::fwrite(row.data(), 1, row.size(), f);
             std::fclose(f);
             std::fprintf(stderr, "picture: %s\n", ppm.c_str());
@@ -62,13 +42,13 @@ struct Picture {
     bool Write(const std::string& path, int option) const {
         OXA_Handle* h = OXA_Open(path.c_str(), "w");
         if (!h) return false;
-        h->info->width = kWidth;
-        h->info->height = kHeight;
+        h->info->width = kPhotoWidth;
+        h->info->height = kPhotoHeight;
         h->info->colorModel = 4;  // true colour
         h->info->writeOption = option;
         h->info->resolutionX = h->info->resolutionY = 11.81;
         bool ok = OXA_WriteInfo(h) == 0;
-        for (int y = 0; ok && y < kHeight; ++y) ok = OXA_WriteRgbLine(h, rows[y].data()) == 0;
+        for (int y = 0; ok && y < kPhotoHeight; ++y) ok = OXA_WriteRgbLine(h, rows[y].data()) == 0;
         return OXA_Close(h) == 0 && ok;
     }
 };
@@ -90,7 +70,7 @@ void WriteEps(benchmark::State& state, int option) {
         std::fclose(f);
     }
     if (!std::getenv("KEX_BENCH_KEEP")) unlink(out.c_str());
-    state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 3);
+    state.SetBytesProcessed(state.iterations() * int64_t{kPhotoWidth} * kPhotoHeight * 3);
 }
 
 void BM_WriteLevel2(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/readers/row_reading.h"
+#include "bench/common/plugin_bench.h"
 #include "imagefmt/oxa_host.h"
 #include "plugins/felbro/packbits.h"
 #include "plugins/felbro/tests/psd_builder.h"
@@ -79,12 +79,10 @@ felbro_test::Psd Image(int mode, int channels, bool packBits) {
 }
 
 void ReadRows(benchmark::State& state, int mode, int channels, bool packBits, const char* name) {
-    const std::string path = readers_bench::TempName(std::string(name) + ".psd");
+    const std::string path = plugin_bench::TempName(std::string(name) + ".psd");
     const Bytes b = felbro_test::Build(Image(mode, channels, packBits));
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-    readers_bench::ReadRgbRows(state, path);
+    plugin_bench::WriteBytes(path, b.data(), b.size());
+    plugin_bench::ReadRgbRows(state, path);
     unlink(path.c_str());
 }
 

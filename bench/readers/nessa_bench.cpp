@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/readers/row_reading.h"
+#include "bench/common/plugin_bench.h"
 #include "imagefmt/oxa_host.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::vector<uint16_t> Row(int y) {
 }
 
 std::string TempName(const char* name) {
-    return readers_bench::TempName(std::string(name) + ".hds");
+    return plugin_bench::TempName(std::string(name) + ".hds");
 }
 
 bool WriteImage(const std::string& path, const std::vector<std::vector<uint16_t>>& rows) {
@@ -69,7 +69,7 @@ void BM_NessaReadRgbRows(benchmark::State& state) {
         state.SkipWithError("no image");
         return;
     }
-    readers_bench::ReadRgbRows(state, path);
+    plugin_bench::ReadRgbRows(state, path);
     unlink(path.c_str());
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/readers/row_reading.h"
+#include "bench/common/plugin_bench.h"
 
 namespace {
 
@@ -17,9 +17,7 @@ constexpr int kHeight = 64;
 
 // A scanner file of the given kind: the header in a first block of one row's size, then rows.
 std::string Write(const char* extension, int sample) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string stem =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-orvik-" + std::to_string(getpid());
+    const std::string stem = plugin_bench::TempName("orvik");
     std::vector<uint8_t> b(static_cast<size_t>(kWidth) * sample * (kHeight + 1));
     const uint16_t header[5] = {kWidth, kHeight, 1000, 16, 255};
     for (int i = 0; i < 5; ++i) {
@@ -31,19 +29,15 @@ std::string Write(const char* extension, int sample) {
         seed = seed * 1664525u + 1013904223u;
         b[i] = static_cast<uint8_t>(seed >> 24);
     }
-    FILE* f = std::fopen((stem + extension).c_str(), "wb");
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-    std::vector<uint8_t> map(768);
-    f = std::fopen((stem + ".map").c_str(), "wb");
-    std::fwrite(map.data(), 1, map.size(), f);
-    std::fclose(f);
+    plugin_bench::WriteBytes(stem + extension, b.data(), b.size());
+    const std::vector<uint8_t> map(768);
+    plugin_bench::WriteBytes(stem + ".map", map.data(), map.size());
     return stem + extension;
 }
 
 void ReadRows(benchmark::State& state, const char* extension, int sample) {
     const std::string path = Write(extension, sample);
-    readers_bench::ReadRgbRows(state, path);
+    plugin_bench::ReadRgbRows(state, path);
     unlink(path.c_str());
     unlink((path.substr(0, path.size() - 4) + ".map").c_str());
 }

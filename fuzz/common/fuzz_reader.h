@@ -76,19 +76,19 @@ inline bool PutFile(const std::string& path, std::string bytes, size_t least = 0
     return PutFuzzInput(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-// Opens the image through the host and reads its rows forward, then one again
-// from the middle and one past the end, as RGB and as indices. Rows wider than
-// `maxWidth` are not read, to keep runs quick. Mode "i" reads no leading bytes
-// to choose the plug-in, so short files reach it too.
-inline void ReadThroughHost(const std::string& path, const char* mode = "r",
-                            int maxWidth = 1 << 20) {
+// Opens the image through the host and reads its first `maxRows` rows forward,
+// then one again from the middle and one past the end, as RGB and as indices.
+// Rows wider than `maxWidth` are not read, to keep runs quick. Mode "i" reads
+// no leading bytes to choose the plug-in, so short files reach it too.
+inline void ReadThroughHost(const std::string& path, const char* mode = "r", int maxWidth = 1 << 20,
+                            int maxRows = 4096) {
     OXA_Handle* h = OXA_Open(path.c_str(), mode);
     if (!h) return;
     const int width = h->info->width, height = h->info->height;
     if (width > 0 && width <= maxWidth) {
         std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3 + 16);
         std::vector<int32_t> idx(static_cast<size_t>(width) + 4);
-        for (int y = 0; y < height && y < 4096; ++y)
+        for (int y = 0; y < height && y < maxRows; ++y)
             if (OXA_ReadRgbLine(h, y, rgb.data()) != 0) break;
         OXA_ReadIndexLine(h, height / 2, idx.data());
         OXA_ReadIndexLine(h, height, idx.data());

@@ -16,7 +16,7 @@ std::string g_path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::KeepPluginsLoaded();
-    g_path = "/tmp/fuzz-felbro-" + std::to_string(getpid()) + ".psd";
+    g_path = fuzz::ScratchPath("felbro", ".psd");
     return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "fuzz/common/fuzz_reader.h"
@@ -14,17 +13,14 @@ std::string g_base;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::KeepPluginsLoaded();
-    g_base = "/tmp/fuzz-hollin-" + std::to_string(getpid());
+    g_base = fuzz::ScratchPath("hollin", "");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* ext : {".grt", ".sep"}) {
         const std::string path = g_base + ext;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return 0;
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
+        if (!fuzz::PutFuzzInput(path, data, size)) return 0;
         // A separation may declare rows of millions of pixels from a few bytes.
         fuzz::ReadThroughHost(path, "i");
         unlink(path.c_str());

@@ -63,8 +63,8 @@ void WriteBack(const OXA_ImageInfo& info, const Image& rows) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::KeepPluginsLoaded();
-    g_path = "/tmp/fuzz-nessa-" + std::to_string(getpid()) + ".hds";
-    g_copy = "/tmp/fuzz-nessa-" + std::to_string(getpid()) + "-copy.hds";
+    g_path = fuzz::ScratchPath("nessa", ".hds");
+    g_copy = fuzz::ScratchPath("nessa", "-copy.hds");
     return 0;
 }
 

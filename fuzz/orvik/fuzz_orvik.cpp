@@ -4,13 +4,10 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "fuzz/common/fuzz_reader.h"
-#include "imagefmt/oxa_host.h"
 
 namespace {
 std::string g_stem;
@@ -18,7 +15,7 @@ std::string g_stem;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::KeepPluginsLoaded();
-    g_stem = "/tmp/fuzz-orvik-" + std::to_string(getpid());
+    g_stem = fuzz::ScratchPath("orvik", "");
     uint8_t map[768];
     for (int i = 0; i < 768; ++i) map[i] = static_cast<uint8_t>(i);
     fuzz::PutFuzzInput(g_stem + ".map", map, sizeof map);
@@ -31,15 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kExtensions[] = {".vga", ".v15", ".v24"};
     const std::string path = g_stem + kExtensions[data[0] % 3];
     if (!fuzz::PutFuzzInput(path, data + 1, size - 1)) return 0;
-    if (OXA_Handle* h = OXA_Open(path.c_str(), "i")) {
-        const int width = h->info->width, height = h->info->height;
-        std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3 + 16);
-        std::vector<int32_t> idx(static_cast<size_t>(width) + 4);
-        for (int y = 0; y < height && y < 256; ++y)
-            if (OXA_ReadRgbLine(h, y, rgb.data()) != 0) break;
-        OXA_ReadIndexLine(h, height / 2, idx.data());
-        OXA_Close(h);
-    }
+    fuzz::ReadThroughHost(path, "i", 1 << 20, 256);
     unlink(path.c_str());
     return 0;
 }

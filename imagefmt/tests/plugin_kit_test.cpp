@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -28,6 +29,36 @@ TEST(ByteReader, ReadsFieldsInBothOrdersAndRefusesToRunPastTheEnd) {
     EXPECT_FALSE(r.Skip(1).ok());
     EXPECT_FALSE(r.Seek(8).ok());
     EXPECT_TRUE(r.Seek(7).ok());
+}
+
+TEST(FileReader, ReadsFieldsAgainstTheFileSizeAndRereadsAfterASeek) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const uint8_t bytes[] = {0x01, 0x02, 'a', 'b', 'c', 0xFE, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(std::fwrite(bytes, 1, sizeof bytes, f), sizeof bytes);
+    ASSERT_EQ(std::fflush(f), 0);
+    oxa::FileReader r(f);
+    uint16_t u16 = 0;
+    char text[3];
+    int32_t i32 = 0;
+    ASSERT_TRUE(r.U16LE(u16).ok());
+    EXPECT_EQ(u16, 0x0201);
+    // Three bytes into a field of three: the last one gives way to the end.
+    ASSERT_TRUE(r.Text(text, 3).ok());
+    EXPECT_STREQ(text, "ab");
+    EXPECT_EQ(r.remaining(), 4);
+    // Four bytes wanted, four left; then nothing is left for a skip.
+    ASSERT_TRUE(r.I32LE(i32).ok());
+    EXPECT_EQ(i32, -2);
+    EXPECT_FALSE(r.Skip(1).ok());
+    EXPECT_FALSE(r.Has(-1));
+    EXPECT_FALSE(r.Seek(10).ok());
+    ASSERT_TRUE(r.Seek(1).ok());
+    EXPECT_FALSE(r.Skip(9).ok());
+    uint8_t u8 = 0;
+    ASSERT_TRUE(r.U8(u8).ok());
+    EXPECT_EQ(u8, 0x02);
+    std::fclose(f);
 }
 
 TEST(FitsInFile, HoldsForEveryCornerWithoutOverflow) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/brenna/brenna_state.h"
 #include "plugins/brenna/side_files.h"
@@ -79,8 +80,7 @@ OXA_EXPORT void* OXAopen(OXA_Handle* h) {
         errno = detected.ok() ? ENOMEM : detected.error();
         return nullptr;
     }
-    // Rows move in large blocks; a bigger stream buffer saves system calls.
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    std::setvbuf(f, nullptr, _IOFBF, oxa::kLargeStreamBuffer);
     s->file = f;
     s->fileSize = oxa::FileSize(f);
     s->variant = variant;
@@ -136,11 +136,8 @@ OXA_EXPORT int OXAwriteindex(OXA_Handle* h, const uint16_t* indices) {
 }
 
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    BrennaState* s = brenna::State(h);
-    if (!s) return 0;
-    if (s->handlers.releaseBuffers) s->handlers.releaseBuffers(*s);
-    const int result = std::fclose(s->file) == 0 ? 0 : 1;
-    delete s;
-    h->state = nullptr;
-    return result;
+    return oxa::CloseState<BrennaState>(h, [](BrennaState& s) {
+        if (s.handlers.releaseBuffers) s.handlers.releaseBuffers(s);
+        return oxa::kOk;
+    });
 }

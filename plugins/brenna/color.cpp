@@ -5,12 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "imagefmt/lab_rgb.h"
+
 namespace brenna {
 namespace {
-
-constexpr double kLinearSlope = 7.787;
-constexpr double kLinearOffset = 16.0 / 116.0;
-constexpr double kLinearBelow = 0.008856;
 
 struct CmykBlack {
     int cyan = 160, magenta = 160, yellow = 0, black = 255, threshold = 4;
@@ -34,12 +32,8 @@ int To255(double v) {
 }
 
 double LabF(double t) {
-    return t > kLinearBelow ? Color_CubeRoot(t) : kLinearSlope * t + kLinearOffset;
-}
-
-double LabFInverse(double f, double white) {
-    const double cube = f * f * f;
-    return cube > kLinearBelow ? cube * white : (f - kLinearOffset) / kLinearSlope * white;
+    return t > oxa::kLabLinearBelow ? Color_CubeRoot(t)
+                                    : oxa::kLabLinearSlope * t + oxa::kLabLinearOffset;
 }
 
 // Hue (degrees) to one RGB component of HLS. A hue beyond one turn either
@@ -79,12 +73,10 @@ void Color_XyzToLab(float X, float Y, float Z, float& L, float& a, float& b) {
 }
 
 void Color_LabToXyz(float L, float a, float b, float& X, float& Y, float& Z) {
-    const double fy = (L + 16.0) / 116.0;
-    const double fx = a / 500.0 + fy;
-    const double fz = fy - b / 200.0;
-    X = static_cast<float>(LabFInverse(fx, kWhiteX));
-    Y = static_cast<float>(LabFInverse(fy, kWhiteY));
-    Z = static_cast<float>(LabFInverse(fz, kWhiteZ));
+    const oxa::Tristimulus c = oxa::LabToXyz(L, a, b, {kWhiteX, kWhiteY, kWhiteZ});
+    X = static_cast<float>(c.X);
+    Y = static_cast<float>(c.Y);
+    Z = static_cast<float>(c.Z);
 }
 
 void Color_XyzToXyy(float X, float Y, float Z, float& x, float& y, float& Yout) {
@@ -101,9 +93,10 @@ void Color_XyzToXyy(float X, float Y, float Z, float& x, float& y, float& Yout) 
 }
 
 void Color_XyzToRgb(float X, float Y, float Z, int& red, int& green, int& blue) {
-    red = To255(0.04518357 * X - 0.0192551 * Y - 0.00681628 * Z);
-    green = To255(-0.0178783 * X + 0.03446328 * Y + 0.0008896 * Z);
-    blue = To255(0.00041209 * X - 0.00351143 * Y + 0.01794533 * Z);
+    const oxa::UnitRgb c = oxa::XyzToRgb({X, Y, Z});
+    red = To255(c.red);
+    green = To255(c.green);
+    blue = To255(c.blue);
 }
 
 void Color_SetCmykBlack(int cyan, int magenta, int yellow, int black, int threshold) {

@@ -27,10 +27,6 @@ constexpr uint32_t kMaxGridSize = 64;
 
 std::array<std::unique_ptr<GAMUT_DATA>, kMaxProfiles> g_slots;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // N from characters 20 to 23 of the fifth line, or 0.
 uint32_t GridSizeOf(const std::string& line) {
     if (line.size() < kGridLineLength || line[0] != '!') return 0;
@@ -72,7 +68,7 @@ std::unique_ptr<GAMUT_DATA> Invalid() {
 
 // A malformed file fails with EINVAL; the grid must fit what the file holds.
 std::unique_ptr<GAMUT_DATA> Gamut_ReadProfile(const char* path) {
-    std::unique_ptr<FILE, FileCloser> f(OpenRegularFile(path));
+    File f(OpenRegularFile(path));
     if (!f) return nullptr;
     const int64_t size = oxa::FileSize(f.get());
     std::string line;

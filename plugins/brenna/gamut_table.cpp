@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/brenna/gamut.h"
 #include "plugins/brenna/gamut_text.h"
@@ -28,11 +29,6 @@ constexpr double kTraceAbove = 3.0;
 constexpr char kFirstPointLine[] = "      0 RGB";
 constexpr size_t kFirstPointPrefix = 10;
 constexpr size_t kLabColumn = 58;
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 int Device(double component) {
     const double v = component * 255 + 0.5;
@@ -86,11 +82,6 @@ bool MeasureBox(FILE* f, int16_t lo[3], int16_t hi[3]) {
         }
     } while (ReadTextLine(f, line));
     return true;
-}
-
-void Put16(uint8_t* at, int16_t v) {
-    at[0] = static_cast<uint8_t>(v);
-    at[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
 }
 
 // The new table is written beside the old one and takes its place only when
@@ -193,9 +184,9 @@ int Gamut_BuildTable(const char* path, const GamutProgress& progress) {
 
     uint8_t header[kTableHeaderBytes] = {'I', 0};
     for (int c = 0; c < 3; ++c) {
-        Put16(header + 2 + 2 * c, kTableSteps);
-        Put16(header + 8 + 4 * c, lo[c]);
-        Put16(header + 10 + 4 * c, hi[c]);
+        oxa::PutU16LE(header + 2 + 2 * c, kTableSteps);
+        oxa::PutU16LE(header + 8 + 4 * c, static_cast<uint16_t>(lo[c]));
+        oxa::PutU16LE(header + 10 + 4 * c, static_cast<uint16_t>(hi[c]));
     }
     std::vector<uint8_t> data(size_t{kTablePoints} * kTablePoints * kTablePoints * 3);
     auto gridValue = [](int i, int16_t min, int16_t max) {

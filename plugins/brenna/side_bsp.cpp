@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "plugins/brenna/file_cursor.h"
 #include "plugins/brenna/side_files.h"
 #include "plugins/brenna/side_tables.h"
 
@@ -38,19 +37,19 @@ Status Enomem() {
 }
 
 // A count that must be followed by that many records of `bytes` each.
-Status CountOf(FileCursor& c, int32_t count, int64_t bytes) {
+Status CountOf(oxa::FileReader& c, int32_t count, int64_t bytes) {
     return count >= 0 && count <= c.remaining() / bytes ? kOk : ReadError();
 }
 
 // The marker byte, its optional 68 bytes and the 113 bytes after them.
-Status SkipMarkerBlock(FileCursor& c) {
+Status SkipMarkerBlock(oxa::FileReader& c) {
     uint8_t marker = 0;
     OXA_TRY(c.U8(marker));
     if (marker == kMarker) OXA_TRY(c.Skip(68));
     return c.Skip(113);
 }
 
-Status ReadBspInk(FileCursor& c, uint16_t version, OXA_Ink& ink, uint16_t& records) {
+Status ReadBspInk(oxa::FileReader& c, uint16_t version, OXA_Ink& ink, uint16_t& records) {
     OXA_TRY(c.Skip(200));
     OXA_TRY(c.Text(ink.name, 40));
     OXA_TRY(c.Skip(160 + 276));
@@ -59,11 +58,11 @@ Status ReadBspInk(FileCursor& c, uint16_t version, OXA_Ink& ink, uint16_t& recor
     if (version < 2) flag = 0;
     OXA_TRY(c.Skip(4 + (flag ? 10 : 4) + 4 + 64));
     int16_t named = 0;
-    OXA_TRY(c.I16(named));
+    OXA_TRY(c.I16LE(named));
     OXA_TRY(CountOf(c, named, kNamedValueBytes));
     OXA_TRY(c.Skip(named * kNamedValueBytes));
     int32_t levels = 0;
-    OXA_TRY(c.I32(levels));
+    OXA_TRY(c.I32LE(levels));
     records = static_cast<uint16_t>(levels);
     OXA_TRY(c.Skip(records * kLevelBytes));
     ink.levelCount = static_cast<int16_t>(std::min<int>(records, kMaxLevels));
@@ -73,12 +72,12 @@ Status ReadBspInk(FileCursor& c, uint16_t version, OXA_Ink& ink, uint16_t& recor
     return kOk;
 }
 
-Status ReadBsp(FileCursor& c, BspInks& out) {
-    OXA_TRY(c.U16(out.version));
+Status ReadBsp(oxa::FileReader& c, BspInks& out) {
+    OXA_TRY(c.U16LE(out.version));
     if (out.version >= 3) OXA_TRY(c.Skip(2));
     OXA_TRY(c.Skip(200));
     int32_t count = 0;
-    OXA_TRY(c.I32(count));
+    OXA_TRY(c.I32LE(count));
     OXA_TRY(CountOf(c, count, kBspInkBytes));
     if (!out.inks.Allocate(count)) return Enomem();
     out.levelRecords.assign(static_cast<size_t>(count), 0);
@@ -88,11 +87,11 @@ Status ReadBsp(FileCursor& c, BspInks& out) {
     OXA_TRY(SkipMarkerBlock(c));
     const int64_t group = int64_t{count} + 4;
     int32_t entries = 0;
-    OXA_TRY(c.I32(entries));
+    OXA_TRY(c.I32LE(entries));
     OXA_TRY(CountOf(c, entries, group));
     std::vector<uint8_t> map(static_cast<size_t>(entries * group));
     OXA_TRY(c.Bytes(map.data(), map.size()));
-    OXA_TRY(c.I32(out.paletteCount));
+    OXA_TRY(c.I32LE(out.paletteCount));
     OXA_TRY(CountOf(c, out.paletteCount, 3));
     OXA_TRY(c.Skip(int64_t{out.paletteCount} * 3));
 
@@ -105,7 +104,7 @@ Status ReadBsp(FileCursor& c, BspInks& out) {
     return kOk;
 }
 
-Status ReadVspInk(FileCursor& c, uint16_t version, uint16_t records, int levels,
+Status ReadVspInk(oxa::FileReader& c, uint16_t version, uint16_t records, int levels,
                   OXA_ColorwayInk& item, OXA_InkDetail& detail) {
     item.kind = 4;
     OXA_TRY(c.Skip(200));
@@ -119,24 +118,24 @@ Status ReadVspInk(FileCursor& c, uint16_t version, uint16_t records, int levels,
     uint8_t flag = 0;
     OXA_TRY(c.U8(flag));
     if (version < 2) flag = 0;
-    OXA_TRY(c.F32(detail.value));
+    OXA_TRY(c.F32LE(detail.value));
     if (flag) {
         OXA_TRY(c.Text(detail.valueText, 10));
     } else {
         float printed = 0;
-        OXA_TRY(c.F32(printed));
+        OXA_TRY(c.F32LE(printed));
         std::snprintf(detail.valueText, sizeof detail.valueText, "%.2f", printed);
     }
     OXA_TRY(c.Skip(4));
-    for (float& band : detail.spectrum) OXA_TRY(c.F32(band));
+    for (float& band : detail.spectrum) OXA_TRY(c.F32LE(band));
 
     int16_t named = 0;
-    OXA_TRY(c.I16(named));
+    OXA_TRY(c.I16LE(named));
     OXA_TRY(CountOf(c, named, kNamedValueBytes));
     if (named && !(detail.namedValues = AllocArray<OXA_NamedValue>(named))) return Enomem();
     for (int i = 0; i < named; ++i) {
         OXA_TRY(c.Text(detail.namedValues[i].name, 15));
-        OXA_TRY(c.F32(detail.namedValues[i].value));
+        OXA_TRY(c.F32LE(detail.namedValues[i].value));
     }
     OXA_TRY(c.Skip(4));
 
@@ -155,7 +154,7 @@ Status ReadVspInk(FileCursor& c, uint16_t version, uint16_t records, int levels,
     return kOk;
 }
 
-Status ReadVspColorway(FileCursor& c, const BspInks& bsp, const OXA_ImageInfo& info,
+Status ReadVspColorway(oxa::FileReader& c, const BspInks& bsp, const OXA_ImageInfo& info,
                        OXA_Colorway& colorway, OXA_ColorwayDetail& d) {
     OXA_TRY(c.Text(d.name, 100));
     OXA_TRY(c.Text(d.name2, 100));
@@ -165,12 +164,12 @@ Status ReadVspColorway(FileCursor& c, const BspInks& bsp, const OXA_ImageInfo& i
     OXA_TRY(c.Text(d.field270, 20));
     for (auto& field : d.fields290) OXA_TRY(c.Text(field, 12));
     OXA_TRY(c.Skip(150));
-    OXA_TRY(c.I16(d.value350));
-    OXA_TRY(c.I16(d.value352));
+    OXA_TRY(c.I16LE(d.value350));
+    OXA_TRY(c.I16LE(d.value352));
     OXA_TRY(c.Skip(46));
-    for (uint32_t& v : d.values) OXA_TRY(c.U32(v));
+    for (uint32_t& v : d.values) OXA_TRY(c.U32LE(v));
     uint16_t version = 0;
-    OXA_TRY(c.U16(version));
+    OXA_TRY(c.U16LE(version));
     if (version >= 3) OXA_TRY(c.Skip(2));
     OXA_TRY(c.Skip(204));
 
@@ -183,19 +182,20 @@ Status ReadVspColorway(FileCursor& c, const BspInks& bsp, const OXA_ImageInfo& i
     // The colorway's own map count says how long its map is.
     const int64_t group = static_cast<int64_t>(inks) + 4;
     int32_t entries = 0, palette = 0;
-    OXA_TRY(c.I32(entries));
+    OXA_TRY(c.I32LE(entries));
     OXA_TRY(CountOf(c, entries, group));
     OXA_TRY(c.Skip(entries * group));
-    OXA_TRY(c.I32(palette));
+    OXA_TRY(c.I32LE(palette));
     OXA_TRY(CountOf(c, palette, 3));
     return c.Skip(int64_t{palette} * 3);
 }
 
-Status ReadVsp(FileCursor& c, const BspInks& bsp, const OXA_ImageInfo& info, ColorwayTable& out) {
+Status ReadVsp(oxa::FileReader& c, const BspInks& bsp, const OXA_ImageInfo& info,
+               ColorwayTable& out) {
     uint16_t version = 0;
     int32_t count = 0;
-    OXA_TRY(c.U16(version));
-    OXA_TRY(c.I32(count));
+    OXA_TRY(c.U16LE(version));
+    OXA_TRY(c.I32LE(count));
     OXA_TRY(c.Skip(44));
     const int inks = static_cast<int>(bsp.levelRecords.size());
     OXA_TRY(CountOf(c, count, kVspColorwayBytes + inks * kVspInkBytes));
@@ -209,12 +209,10 @@ Status ReadVsp(FileCursor& c, const BspInks& bsp, const OXA_ImageInfo& info, Col
 // impossible counts gives nothing.
 template <typename Read>
 bool ReadWhole(const std::string& path, Read read) {
-    FILE* f = OpenRegularFile(path);
+    const File f(OpenRegularFile(path));
     if (!f) return false;
-    FileCursor cursor(f);
-    const bool ok = read(cursor).ok();
-    std::fclose(f);
-    return ok;
+    oxa::FileReader cursor(f.get());
+    return read(cursor).ok();
 }
 
 }  // namespace
@@ -224,14 +222,14 @@ void Vemlo_ReadSideFiles(OXA_Handle* h, BrennaState& s) {
     const std::string image(h->finalName, strnlen(h->finalName, sizeof h->finalName));
     BspInks bsp;
     if (!ReadWhole(SideFileName(image, "bsp", true),
-                   [&](FileCursor& c) { return ReadBsp(c, bsp); }))
+                   [&](oxa::FileReader& c) { return ReadBsp(c, bsp); }))
         return;
     bsp.inks.Install(info, s);
     info.paletteCount = bsp.paletteCount;
 
     ColorwayTable colorways;
     if (ReadWhole(SideFileName(image, "vsp", true),
-                  [&](FileCursor& c) { return ReadVsp(c, bsp, info, colorways); }))
+                  [&](oxa::FileReader& c) { return ReadVsp(c, bsp, info, colorways); }))
         colorways.Install(info, s);
 }
 

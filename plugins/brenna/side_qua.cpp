@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "plugins/brenna/color.h"
-#include "plugins/brenna/file_cursor.h"
 #include "plugins/brenna/side_files.h"
 #include "plugins/brenna/side_tables.h"
 
@@ -89,15 +88,14 @@ Status MakeQuaInks(const uint8_t* records, const OXA_ImageInfo& info, QuaInks& o
 
 // False when there is no ".qua" (then no ".var" is read either).
 bool ReadQua(const std::string& path, const OXA_ImageInfo& info, QuaInks& out) {
-    FILE* f = OpenRegularFile(path);
+    const File f(OpenRegularFile(path));
     if (!f) return false;
-    FileCursor c(f);
+    oxa::FileReader c(f.get());
     std::vector<uint8_t> records(kQuaRecords * kQuaRecordBytes);
     // Fewer than 50 whole records: no inks, but the ".var" still counts.
     if (c.Bytes(records.data(), records.size()).ok() &&
         !MakeQuaInks(records.data(), info, out).ok())
         out.made = false;
-    std::fclose(f);
     return true;
 }
 
@@ -114,8 +112,8 @@ struct VarLayout {
     }
 };
 
-Status ReadVarLayout(FileCursor& c, VarLayout& v) {
-    OXA_TRY(c.U16(v.colorways));
+Status ReadVarLayout(oxa::FileReader& c, VarLayout& v) {
+    OXA_TRY(c.U16LE(v.colorways));
     OXA_TRY(c.U8(v.kind));
     OXA_TRY(c.U8(v.items));
     const int64_t records = int64_t{kSlots} * v.colorways;
@@ -127,7 +125,7 @@ Status ReadVarLayout(FileCursor& c, VarLayout& v) {
     return c.Seek(end);  // the file must hold every block its kind promises
 }
 
-Status ApplySlot(FileCursor& c, const VarLayout& v, int slot, int colorway, QuaInks& qua,
+Status ApplySlot(oxa::FileReader& c, const VarLayout& v, int slot, int colorway, QuaInks& qua,
                  OXA_Ink* inks, OXA_ColorwayInk* items) {
     uint8_t record[kSlotBytes];
     OXA_TRY(c.Seek(v.At(v.slotsAt, slot, colorway, kSlotBytes)));
@@ -138,7 +136,7 @@ Status ApplySlot(FileCursor& c, const VarLayout& v, int slot, int colorway, QuaI
     if (v.kind == 2) {
         int16_t strength = 0;
         OXA_TRY(c.Seek(v.At(v.strengthsAt, slot, colorway, kStrengthBytes)));
-        OXA_TRY(c.I16(strength));
+        OXA_TRY(c.I16LE(strength));
         // The formula reaches past the byte the strength is kept in.
         if (strength != 50)
             inks[p].strength =
@@ -151,7 +149,7 @@ Status ApplySlot(FileCursor& c, const VarLayout& v, int slot, int colorway, QuaI
     if (!v.spectra()) return kOk;
     Spectrum spectrum;
     OXA_TRY(c.Seek(v.At(v.spectraAt, slot, colorway, kSpectrumBytes)));
-    for (float& band : spectrum) OXA_TRY(c.F32(band));
+    for (float& band : spectrum) OXA_TRY(c.F32LE(band));
     const bool whitePaper =
         p == 0 && item.rgb[0] == 255 && item.rgb[1] == 255 && item.rgb[2] == 255;
     if (spectrum[0] > 0.0f && !whitePaper) {
@@ -162,7 +160,7 @@ Status ApplySlot(FileCursor& c, const VarLayout& v, int slot, int colorway, QuaI
     return kOk;
 }
 
-Status ReadVar(FileCursor& c, QuaInks& qua, OXA_ImageInfo& info, ColorwayTable& out) {
+Status ReadVar(oxa::FileReader& c, QuaInks& qua, OXA_ImageInfo& info, ColorwayTable& out) {
     VarLayout v;
     OXA_TRY(ReadVarLayout(c, v));
     if (!out.Allocate(info, v.used, v.items, false, 0)) return Status::Fail(ENOMEM);
@@ -184,9 +182,9 @@ void Vemlo_ReadInkFiles(OXA_Handle* h, BrennaState& s) {
     if (!ReadQua(InkFileName(image, "qua", "QUA"), info, qua)) return;
     if (qua.made) qua.inks.Install(info, s);
 
-    FILE* f = OpenRegularFile(InkFileName(image, "var", "VAR"));
+    const File f(OpenRegularFile(InkFileName(image, "var", "VAR")));
     if (!f) return;
-    FileCursor c(f);
+    oxa::FileReader c(f.get());
     ColorwayTable colorways;
     // Strengths go straight into the inks: kept only when the whole file reads.
     std::vector<int8_t> strengths;
@@ -196,7 +194,6 @@ void Vemlo_ReadInkFiles(OXA_Handle* h, BrennaState& s) {
     } else {
         for (size_t i = 0; i < strengths.size(); ++i) info.inks[i].strength = strengths[i];
     }
-    std::fclose(f);
 }
 
 }  // namespace brenna

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstring>
 
+#include "imagefmt/palette_rows.h"
 #include "plugins/brenna/brenna_state.h"
 #include "plugins/brenna/side_files.h"
 #include "plugins/brenna/vemlo_handlers.h"
@@ -98,12 +99,11 @@ void FillInfo(OXA_ImageInfo& info, const HeaderFields& f, int model, int sampleS
 Status MakeInfoPalette(const BrennaState& s, OXA_ImageInfo& info, int32_t count) {
     info.paletteCount = count;
     if (count <= 0) return kOk;
-    auto* palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
-    if (!palette) return Status::Fail(ENOMEM);
+    OXA_TRY(oxa::AllocInfoPalette(info, count));
     const size_t stored = s.paletteRgb.size() / 3;
     for (size_t i = 0; i < stored && i < static_cast<size_t>(count); ++i)
-        palette[i] = {0, s.paletteRgb[3 * i], s.paletteRgb[3 * i + 1], s.paletteRgb[3 * i + 2]};
-    info.palette = palette;
+        info.palette[i] = {0, s.paletteRgb[3 * i], s.paletteRgb[3 * i + 1],
+                           s.paletteRgb[3 * i + 2]};
     return kOk;
 }
 

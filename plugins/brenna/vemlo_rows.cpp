@@ -1,6 +1,7 @@
 // Vemlo plug-in: finding, reading and converting stored rows.
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "plugins/brenna/brenna_state.h"
 #include "plugins/brenna/vemlo_handlers.h"
 
@@ -16,10 +17,6 @@ void Drop(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
 Status CheckLine(const BrennaState& s, int line) {
     return line >= 0 && line < s.height ? kOk : ReadError();
 }
@@ -30,7 +27,7 @@ Status LoadRowOffsets(BrennaState& s) {
     OXA_TRY(oxa::ReadAt(s.file, s.dataOffset, raw.data(), raw.size()));
     s.rowOffsets.resize(entries);
     for (size_t i = 0; i < entries; ++i)
-        s.rowOffsets[i] = static_cast<int32_t>(Le32(raw.data() + 4 * i));
+        s.rowOffsets[i] = static_cast<int32_t>(oxa::GetU32LE(raw.data() + 4 * i));
     return kOk;
 }
 
@@ -106,7 +103,7 @@ void PaletteRowToRgb(const BrennaState& s, uint8_t* rgb, const uint8_t* row, int
             for (int x = 0; x < width; ++x) put(rgb + 3 * x, row[2 * x] | (row[2 * x + 1] << 8));
             break;
         default:
-            for (int x = 0; x < width; ++x) put(rgb + 3 * x, Le32(row + 4 * x));
+            for (int x = 0; x < width; ++x) put(rgb + 3 * x, oxa::GetU32LE(row + 4 * x));
             break;
     }
 }
@@ -125,7 +122,8 @@ void WidenRowToIndex(const BrennaState& s, int32_t* indices, const uint8_t* row,
             for (int x = 0; x < width; ++x) indices[x] = row[2 * x] | (row[2 * x + 1] << 8);
             break;
         default:
-            for (int x = 0; x < width; ++x) indices[x] = static_cast<int32_t>(Le32(row + 4 * x));
+            for (int x = 0; x < width; ++x)
+                indices[x] = static_cast<int32_t>(oxa::GetU32LE(row + 4 * x));
             break;
     }
 }

@@ -1,7 +1,7 @@
 // Photoshop plug-in: its record, and opening and closing an image.
 #include <cstring>
-#include <new>
 
+#include "imagefmt/plugin_files.h"
 #include "plugins/felbro/felbro_state.h"
 
 namespace {
@@ -32,22 +32,9 @@ OXA_FormatDescriptor MakeFormat() {
 OXA_EXPORT const OXA_FormatDescriptor OXA_format = MakeFormat();
 
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return nullptr;
-    auto* s = new (std::nothrow) felbro::FelbroState;
-    if (!s) {
-        std::fclose(f);
-        return nullptr;
-    }
-    s->file = f;
-    return s;
+    return oxa::OpenWithState<felbro::FelbroState>(h);
 }
 
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    felbro::FelbroState* s = felbro::State(h);
-    if (!s) return 0;
-    std::fclose(s->file);
-    delete s;
-    h->state = nullptr;
-    return 0;
+    return oxa::CloseState<felbro::FelbroState>(h);
 }

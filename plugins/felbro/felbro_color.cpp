@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "imagefmt/lab_rgb.h"
+
 namespace felbro {
 namespace {
 
@@ -13,11 +15,6 @@ uint8_t Byte255(double v) {
 uint8_t Limited(double v) {
     const double x = v * 255;
     return static_cast<uint8_t>(x < 0 ? 0 : x > 255 ? 255 : x);
-}
-
-double LabF(double f, double white) {
-    const double cube = f * f * f;
-    return cube > 0.008856 ? cube * white : (f - 0.13793103448275862) / 7.787 * white;
 }
 
 }  // namespace
@@ -59,13 +56,8 @@ Rgb8 CmykToRgb(int c, int m, int y, int k) {
 }
 
 Rgb8 LabToRgb(double l, double a, double b) {
-    const double fy = (l + 16) / 116;
-    const double fx = fy + a / 500;
-    const double fz = fy - b / 200;
-    const double x = LabF(fx, 95.136), y = LabF(fy, 100), z = LabF(fz, 108.814);
-    return {Limited(0.04518357 * x - 0.0192551 * y - 0.00681628 * z),
-            Limited(-0.0178783 * x + 0.03446328 * y + 0.0008896 * z),
-            Limited(0.00041209 * x - 0.00351143 * y + 0.01794533 * z)};
+    const oxa::UnitRgb c = oxa::XyzToRgb(oxa::LabToXyz(l, a, b, {95.136, 100, 108.814}));
+    return {Limited(c.red), Limited(c.green), Limited(c.blue)};
 }
 
 double LabL(const DisplayInfo& d) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
+#include "imagefmt/palette_rows.h"
 #include "plugins/felbro/felbro_color.h"
 #include "plugins/felbro/felbro_state.h"
 #include "plugins/felbro/packbits.h"
@@ -81,7 +83,7 @@ Status ReadHeader(FelbroState& s, int32_t& model) {
 Status Section(const FelbroState& s, int64_t& pos, int64_t& length) {
     uint8_t b[4];
     OXA_TRY(ReadAt(s.file, pos, b, sizeof b));
-    length = (int64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+    length = oxa::GetU32BE(b);
     pos += 4;
     return FitsInFile(pos, length, s.fileSize) ? kOk : ReadError();
 }
@@ -94,9 +96,7 @@ Status ReadColorModeData(FelbroState& s, OXA_ImageInfo& info, int64_t& pos) {
         if (length < static_cast<int64_t>(kColorTableBytes)) return Unsupported();
         uint8_t table[kColorTableBytes];
         OXA_TRY(ReadAt(s.file, pos, table, sizeof table));
-        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(256 * sizeof(OXA_PaletteEntry)));
-        if (!info.palette) return NoMemory();
-        info.paletteCount = 256;
+        OXA_TRY(oxa::AllocInfoPalette(info, 256));
         for (int i = 0; i < 256; ++i)
             info.palette[i] = {0, table[i], table[256 + i], table[512 + i]};
     }
@@ -145,13 +145,12 @@ Status ReadResources(FelbroState& s, OXA_ImageInfo& info, int64_t& pos) {
     while (end - at >= 12) {
         uint8_t head[7];
         OXA_TRY(ReadAt(s.file, at, head, sizeof head));
-        const uint16_t id = static_cast<uint16_t>((head[4] << 8) | head[5]);
+        const uint16_t id = oxa::GetU16BE(head + 4);
         const int64_t sizeAt = at + 6 + ((head[6] + 2) & ~1);
         uint8_t sizeBytes[4];
         if (end - sizeAt < 4) break;
         OXA_TRY(ReadAt(s.file, sizeAt, sizeBytes, sizeof sizeBytes));
-        const int64_t size = (int64_t{sizeBytes[0]} << 24) | (sizeBytes[1] << 16) |
-                             (sizeBytes[2] << 8) | sizeBytes[3];
+        const int64_t size = oxa::GetU32BE(sizeBytes);
         const int64_t dataAt = sizeAt + 4;
         if (end - dataAt < size) break;
         if (id == kResolutionInfo || id == kChannelNames || id == kDisplayInfo) {
@@ -174,7 +173,7 @@ Status ReadResources(FelbroState& s, OXA_ImageInfo& info, int64_t& pos) {
 Status ReadDataLayout(FelbroState& s, int64_t pos) {
     uint8_t b[2];
     OXA_TRY(ReadAt(s.file, pos, b, sizeof b));
-    s.compression = static_cast<uint16_t>((b[0] << 8) | b[1]);
+    s.compression = oxa::GetU16BE(b);
     pos += 2;
     if (s.compression > 1) return Unsupported();
     const int64_t rows = int64_t{s.channels} * s.height;
@@ -197,7 +196,7 @@ Status ReadDataLayout(FelbroState& s, int64_t pos) {
     int64_t at = pos + tableBytes;
     uint16_t longest = 0;
     for (size_t i = 0; i < s.rowCounts.size(); ++i) {
-        const auto count = static_cast<uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+        const uint16_t count = oxa::GetU16BE(bytes + 2 * i);
         s.rowCounts[i] = count;
         s.rowOffsets[i] = at;
         at += count;

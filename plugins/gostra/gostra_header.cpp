@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "imagefmt/plugin_clock.h"
 #include "plugins/gostra/gostra_state.h"
 
 namespace gostra {
 namespace {
-
-ClockFn g_clock = nullptr;
 
 // Text with numbers in the C locale, whatever the process's locale.
 class Text {
@@ -52,7 +51,7 @@ double PerMillimetre(double resolution) {
 }
 
 std::string CreationDate() {
-    const time_t now = Now();
+    const time_t now = oxa::Now();
     struct tm local = {};
     char buf[64] = {};
     if (localtime_r(&now, &local)) std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M", &local);
@@ -98,14 +97,6 @@ void PaletteHex(Text& t, const OXA_ImageInfo& info) {
 }
 
 }  // namespace
-
-void SetClock(ClockFn clock) {
-    g_clock = clock;
-}
-
-time_t Now() {
-    return g_clock ? g_clock() : std::time(nullptr);
-}
 
 std::string HeaderAndProlog(const OXA_Handle* h, const GostraState& s) {
     const OXA_ImageInfo& info = *h->info;

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,11 +36,6 @@ struct GostraState {
 inline GostraState* State(OXA_Handle* h) {
     return static_cast<GostraState*>(h->state);
 }
-
-// Local time of the creation date; tests fix it.
-using ClockFn = time_t (*)();
-void SetClock(ClockFn clock);
-time_t Now();
 
 // The options file's language level and page-size line for a write option
 // (0 default, 1 Level 1, 2 Level 2), read from `path`; a missing file changes nothing.

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
+#include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
 #include "plugins/gostra/gostra_state.h"
@@ -22,21 +24,13 @@ using oxa::Unsupported;
 
 constexpr int kModels[4] = {OXA_CM_BILEVEL, OXA_CM_GRAYSCALE, OXA_CM_PALETTE, OXA_CM_TRUECOLOR};
 
-int PaletteSize(const OXA_ImageInfo& info) {
-    return info.palette && info.paletteCount > 0 ? info.paletteCount : 0;
-}
-
 // The model position (1..4): the caller's; else grey for an all-grey palette,
 // true colour otherwise, and palette whenever the palette has at most 256 entries.
 int ChoosePosition(const OXA_ImageInfo& info) {
     if (info.colorModel != 0) return info.colorModel;
-    const int count = PaletteSize(info);
-    bool grey = count > 0;
-    for (int i = 0; grey && i < count; ++i)
-        grey = info.palette[i].red == info.palette[i].green &&
-               info.palette[i].green == info.palette[i].blue;
+    const int count = oxa::PaletteSize(info);
     if (count > 0 && count <= 256) return 3;
-    return grey ? 2 : 4;
+    return oxa::IsGreyPalette(info) ? 2 : 4;
 }
 
 // The support library keeps its named directories until the process ends. In a
@@ -100,7 +94,7 @@ Status WriteIndices(OXA_Handle* h, GostraState& s, const Index* idx) {
     if (!s.writing) return Unsupported();
     const OXA_ImageInfo& info = *h->info;
     const bool byLevel = s.model == OXA_CM_BILEVEL || s.model == OXA_CM_GRAYSCALE;
-    const size_t limit = byLevel ? s.levelMap.size() : static_cast<size_t>(PaletteSize(info));
+    const size_t limit = byLevel ? s.levelMap.size() : static_cast<size_t>(oxa::PaletteSize(info));
     const size_t w = static_cast<size_t>(s.width);
     for (size_t x = 0; x < w; ++x)
         if (static_cast<size_t>(idx[x]) >= limit) return Unsupported();
@@ -137,17 +131,7 @@ GostraState* Open(OXA_Handle* h) {
         errno = OXA_ERR_UNSUPPORTED;
         return nullptr;
     }
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return nullptr;
-    auto* s = new (std::nothrow) GostraState;
-    if (!s) {
-        std::fclose(f);
-        errno = ENOMEM;
-        return nullptr;
-    }
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-    s->file = f;
-    return s;
+    return oxa::OpenWithState<GostraState>(h, oxa::kLargeStreamBuffer);
 }
 
 Status WriteInfo(OXA_Handle* h) {
@@ -164,7 +148,7 @@ Status WriteInfo(OXA_Handle* h) {
     ReadOptionsFile(info, s);
     if (s.model == OXA_CM_PALETTE) s.level = 2;
     info.colorModel = s.model;
-    const int count = PaletteSize(info);
+    const int count = oxa::PaletteSize(info);
     if (s.model == OXA_CM_PALETTE && (count < 1 || count > 256))
         return Status::Fail(OXA_ERR_COLORS);
 
@@ -214,25 +198,18 @@ Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
 Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     GostraState& s = *State(h);
     if (!s.writing) return Unsupported();
-    s.values.resize(static_cast<size_t>(s.width));
-    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values.data()))
+    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values))
         return Unsupported();
     return WriteIndices(h, s, s.values.data());
 }
 
 Status Close(OXA_Handle* h) {
-    GostraState* s = State(h);
-    if (!s) return kOk;
-    Status result = kOk;
-    if (s->writing) {
-        s->text.Append(s->model == OXA_CM_PALETTE ? ">\ngrestore\n%%EOF\n"
-                                                  : "\nshowpage\ngrestore\n%%EOF\n");
-        result = WriteText(*s);
-    }
-    if (std::fclose(s->file) != 0 && result.ok()) result = Status::Fail(errno ? errno : EIO);
-    delete s;
-    h->state = nullptr;
-    return result;
+    return oxa::ReleaseState<GostraState>(h, [](GostraState& s) {
+        if (!s.writing) return kOk;
+        s.text.Append(s.model == OXA_CM_PALETTE ? ">\ngrestore\n%%EOF\n"
+                                                : "\nshowpage\ngrestore\n%%EOF\n");
+        return WriteText(s);
+    });
 }
 
 }  // namespace gostra

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/hollin/hollin_state.h"
 
@@ -19,15 +21,9 @@ using oxa::Unsupported;
 constexpr int64_t kMaxRunWidth = kMaxRowBytes * 127;
 constexpr int64_t kMaxPackedWidth = kMaxRowBytes * 8;
 
-uint32_t U32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(U32(p));
-}
 // A header's f32, with what is no number read as 0 (none).
 double F32(const uint8_t* p) {
-    const float v = std::bit_cast<float>(U32(p));
+    const float v = std::bit_cast<float>(oxa::GetU32LE(p));
     return std::isfinite(v) ? v : 0.0;
 }
 // trunc(v), or 0 where that is no 32-bit integer.
@@ -35,35 +31,21 @@ int32_t Trunc(double v) {
     return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int32_t>(v) : 0;
 }
 
-OXA_PaletteEntry* NewPalette(OXA_ImageInfo& info, int count) {
-    auto* pal = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
-    if (pal) {
-        info.palette = pal;
-        info.paletteCount = count;
-    }
-    return pal;
-}
-
 Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     OXA_ImageInfo& info = *h->info;
-    s.dataOffset = header[0] | header[1] << 8;
-    s.height = I32(header + 4);
-    s.width = I32(header + 8);
+    s.dataOffset = oxa::GetU16LE(header);
+    s.height = oxa::GetI32LE(header + 4);
+    s.width = oxa::GetI32LE(header + 8);
     if (s.width < 1 || s.height < 1) return Unsupported();
     if (!oxa::FitsInFile(s.dataOffset, int64_t{s.width} * s.height, oxa::FileSize(s.file)))
         return ReadError();
-    OXA_PaletteEntry* pal = NewPalette(info, 256);
-    if (!pal) return Status::Fail(ENOMEM);
-    for (unsigned i = 0; i < 256; ++i) {
-        const auto v = static_cast<uint8_t>(i);
-        pal[i] = {0, v, v, v};
-    }
+    OXA_TRY(oxa::GreyPalette(info));
     info.sampleSize = 1;
     info.width = s.width;
     info.height = s.height;
-    info.resolutionX = U32(header + 16) / 1000.0;
-    info.resolutionY = U32(header + 20) / 1000.0;
-    if (const int32_t drop = I32(header + 12)) {
+    info.resolutionX = oxa::GetU32LE(header + 16) / 1000.0;
+    info.resolutionY = oxa::GetU32LE(header + 20) / 1000.0;
+    if (const int32_t drop = oxa::GetI32LE(header + 12)) {
         info.dropX = drop;
         info.repeatFlag = 1;
     }
@@ -74,10 +56,10 @@ Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
 
 Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     OXA_ImageInfo& info = *h->info;
-    const int64_t dataOffset = I32(header);
-    s.height = I32(header + 48);
-    s.width = I32(header + 52);
-    s.runBytes = (I32(header + 72) & 1) != 0;
+    const int64_t dataOffset = oxa::GetI32LE(header);
+    s.height = oxa::GetI32LE(header + 48);
+    s.width = oxa::GetI32LE(header + 52);
+    s.runBytes = (oxa::GetI32LE(header + 72) & 1) != 0;
     if (s.width < 1 || s.height < 1) return Unsupported();
     // A row holds at most 65535 bytes: a wider image could hold no dark pixel
     // near its right edge.
@@ -91,7 +73,7 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     s.rowOffsets.resize(static_cast<size_t>(s.height));
     int64_t offset = dataOffset, longest = 1;
     for (size_t r = 0; r < s.rowLengths.size(); ++r) {
-        s.rowLengths[r] = static_cast<uint16_t>(table[2 * r] | table[2 * r + 1] << 8);
+        s.rowLengths[r] = oxa::GetU16LE(table.data() + 2 * r);
         s.rowOffsets[r] = offset;
         offset += s.rowLengths[r];
         if (s.rowLengths[r] > longest) longest = s.rowLengths[r];
@@ -99,16 +81,13 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     // Every row's bytes must be in the file.
     if (!oxa::FitsInFile(dataOffset, offset - dataOffset, size)) return ReadError();
 
-    OXA_PaletteEntry* pal = NewPalette(info, 2);
-    if (!pal) return Status::Fail(ENOMEM);
-    pal[0] = {0, 255, 255, 255};
-    pal[1] = {0, 0, 0, 0};
+    OXA_TRY(oxa::BilevelPalette(info));
     info.sampleSize = 0;
     info.width = s.width;
     info.height = s.height;
     info.resolutionX = F32(header + 64);
     info.resolutionY = F32(header + 60);
-    info.dropX = I32(header + 56);
+    info.dropX = oxa::GetI32LE(header + 56);
     info.repeatWidth = Trunc(F32(header + 88) * 1000);
     info.repeatHeight = Trunc(F32(header + 104) * info.resolutionY);
     info.colorModel = OXA_CM_BILEVEL;
@@ -117,12 +96,9 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     return h->lineBuffer ? kOk : Status::Fail(ENOMEM);
 }
 
-// Reads `n` bytes at `at` into the line buffer, seeking only when the stream is elsewhere.
+// Reads `n` bytes at `at` into the line buffer.
 Status ReadBytes(OXA_Handle* h, HollinState& s, int64_t at, size_t n) {
-    const Status read = s.position == at ? oxa::ReadExact(s.file, h->lineBuffer, n)
-                                         : oxa::ReadAt(s.file, at, h->lineBuffer, n);
-    s.position = read.ok() ? at + static_cast<int64_t>(n) : -1;
-    return read;
+    return oxa::ReadAt(s.file, at, h->lineBuffer, n, s.position);
 }
 
 // Hands the palette index of every pixel of a row to `put(x, index)`.
@@ -165,17 +141,10 @@ Status ReadInfo(OXA_Handle* h) {
 }
 
 Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
-    const OXA_ImageInfo& info = *h->info;
-    const uint32_t count = info.palette ? static_cast<uint32_t>(info.paletteCount) : 0;
+    const OXA_PaletteEntry* palette = h->info->palette;
+    const auto count = static_cast<uint32_t>(oxa::PaletteSize(*h->info));
     return ReadRow(h, row, [&](int32_t x, uint32_t v) {
-        uint8_t* o = rgb + 3 * static_cast<size_t>(x);
-        if (v < count) {
-            o[0] = info.palette[v].red;
-            o[1] = info.palette[v].green;
-            o[2] = info.palette[v].blue;
-        } else {
-            o[0] = o[1] = o[2] = 0;
-        }
+        oxa::PutEntryRgb(rgb + 3 * static_cast<size_t>(x), palette, count, v);
     });
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,14 +50,6 @@ struct HollinState {
 inline HollinState* State(OXA_Handle* h) {
     return static_cast<HollinState*>(h->state);
 }
-
-// Time of the ".sep" date and the seed of the ".grt" filler; tests fix them.
-using ClockFn = time_t (*)();
-using SeedFn = uint32_t (*)();
-void SetClock(ClockFn clock);
-void SetSeedSource(SeedFn seed);
-time_t Now();
-uint32_t NewSeed();
 
 // Packs a ".sep" row of dark (non-zero) and light pixels into run bytes; returns
 // the number of dark pixels.

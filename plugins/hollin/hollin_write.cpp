@@ -5,9 +5,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <new>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
+#include "imagefmt/plugin_clock.h"
 #include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
@@ -35,13 +39,10 @@ private:
     uint32_t state_;
 };
 
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> 8 * i);
-}
 // A header's f32; values beyond the single range become infinities.
 void PutF32(uint8_t* p, double v) {
     const double limited = std::fabs(v) > FLT_MAX ? std::copysign(HUGE_VAL, v) : v;
-    Put32(p, std::bit_cast<uint32_t>(static_cast<float>(limited)));
+    oxa::PutU32LE(p, std::bit_cast<uint32_t>(static_cast<float>(limited)));
 }
 // a / b, or 0 for a divisor of 0.
 double Ratio(double a, double b) {
@@ -56,23 +57,19 @@ bool PerMetre(double perMillimetre, uint32_t& out) {
     return true;
 }
 
-int PaletteSize(const OXA_ImageInfo& info) {
-    return info.palette && info.paletteCount > 0 ? info.paletteCount : 0;
-}
-
 Status WriteGrtHeader(const OXA_ImageInfo& info, HollinState& s) {
     uint32_t perMetreX = 0, perMetreY = 0;
     if (!PerMetre(info.resolutionX, perMetreX) || !PerMetre(info.resolutionY, perMetreY))
         return Unsupported();
-    Filler random(NewSeed());
+    Filler random(oxa::NewSeed());
     const uint32_t fillerLength = (random.Next() & 0x1F00) + 20000;
     uint8_t header[kHeaderBytes] = {};
-    Put32(header, kHeaderBytes + fillerLength);
-    Put32(header + 4, static_cast<uint32_t>(s.height));
-    Put32(header + 8, static_cast<uint32_t>(s.width));
-    if (info.repeatFlag) Put32(header + 12, static_cast<uint32_t>(info.dropX));
-    Put32(header + 16, perMetreX);
-    Put32(header + 20, perMetreY);
+    oxa::PutU32LE(header, kHeaderBytes + fillerLength);
+    oxa::PutU32LE(header + 4, static_cast<uint32_t>(s.height));
+    oxa::PutU32LE(header + 8, static_cast<uint32_t>(s.width));
+    if (info.repeatFlag) oxa::PutU32LE(header + 12, static_cast<uint32_t>(info.dropX));
+    oxa::PutU32LE(header + 16, perMetreX);
+    oxa::PutU32LE(header + 20, perMetreY);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
     uint8_t chunk[1000];
     for (uint32_t left = fillerLength; left > 0;) {
@@ -90,19 +87,19 @@ void SepHeader(const OXA_ImageInfo& info, const HollinState& s, uint8_t* header)
     const int32_t w = s.width, ht = s.height;
     const int32_t across = info.repeatFlag && info.repeatWidth ? info.repeatWidth : w;
     const int32_t along = info.repeatFlag && info.repeatHeight ? info.repeatHeight : ht;
-    const time_t now = Now();
+    const time_t now = oxa::Now();
     struct tm local = {};
     if (localtime_r(&now, &local))
         std::strftime(reinterpret_cast<char*>(header + 28), 12, "%d/%m/%y", &local);
-    Put32(header, static_cast<uint32_t>(kHeaderBytes + 2 * int64_t{ht}));
-    Put32(header + 48, static_cast<uint32_t>(ht));
-    Put32(header + 52, static_cast<uint32_t>(w));
-    Put32(header + 56, static_cast<uint32_t>(info.repeatFlag ? info.dropX : 0));
+    oxa::PutU32LE(header, static_cast<uint32_t>(kHeaderBytes + 2 * int64_t{ht}));
+    oxa::PutU32LE(header + 48, static_cast<uint32_t>(ht));
+    oxa::PutU32LE(header + 52, static_cast<uint32_t>(w));
+    oxa::PutU32LE(header + 56, static_cast<uint32_t>(info.repeatFlag ? info.dropX : 0));
     PutF32(header + 60, resY);
     PutF32(header + 64, resX);
     PutF32(header + 68, static_cast<double>(s.blackCount) * 100 / (double{1} * w * ht));
-    Put32(header + 72, 1);
-    Put32(header + 84, static_cast<uint32_t>(across / w));
+    oxa::PutU32LE(header + 72, 1);
+    oxa::PutU32LE(header + 84, static_cast<uint32_t>(across / w));
     PutF32(header + 88, across / 1000.0);
     PutF32(header + 92, Ratio(ht, resY));
     PutF32(header + 96, Ratio(w, resX));
@@ -169,20 +166,15 @@ uint64_t Hollin_PackSepRow(const uint8_t* dark, int32_t width, std::vector<uint8
     return black;
 }
 
+// A write opens its file in OXAwriteinfo, once the model has fixed the extension.
 HollinState* Open(OXA_Handle* h) {
-    auto* s = new (std::nothrow) HollinState;
-    if (!s) {
-        errno = ENOMEM;
-        return nullptr;
+    if (h->mode[0] == 'w') {
+        auto* s = new (std::nothrow) HollinState;
+        if (!s) errno = ENOMEM;
+        return s;
     }
-    if (h->mode[0] == 'w') return s;
-    s->isGrey = oxa::HasExtension(h->finalName, ".grt");
-    s->file = std::fopen(h->workName, h->mode);
-    if (!s->file) {
-        delete s;
-        return nullptr;
-    }
-    std::setvbuf(s->file, nullptr, _IOFBF, 1 << 16);
+    auto* s = oxa::OpenWithState<HollinState>(h, oxa::kLargeStreamBuffer);
+    if (s) s->isGrey = oxa::HasExtension(h->finalName, ".grt");
     return s;
 }
 
@@ -192,7 +184,7 @@ Status WriteInfo(OXA_Handle* h) {
     if (s.writing || s.file) return Unsupported();
     if (info.width < 1 || info.height < 1) return Unsupported();
     // Rows come as palette indices only: without a palette nothing can be stored.
-    const int count = PaletteSize(info);
+    const int count = oxa::PaletteSize(info);
     if (count == 0) return Status::Fail(OXA_ERR_COLORS);
     int position = info.colorModel;
     if (position == 0) {
@@ -214,21 +206,15 @@ Status WriteInfo(OXA_Handle* h) {
 
     // The final name takes the variant's extension, and must be a target the
     // host can put the image at.
-    const std::string target = oxa::ReplaceExtension(h->finalName, s.isGrey ? ".grt" : ".sep");
-    if (target.size() >= sizeof h->finalName) return Status::Fail(ENAMETOOLONG);
-    OXA_TRY(oxa::CheckTarget(target));
-    std::memcpy(h->finalName, target.c_str(), target.size() + 1);
+    OXA_TRY(oxa::SetFinalExtension(h, s.isGrey ? ".grt" : ".sep"));
     s.file = std::fopen(h->workName, "wb");
     if (!s.file) return Status::Fail(errno ? errno : EIO);
-    std::setvbuf(s.file, nullptr, _IOFBF, 1 << 16);
+    std::setvbuf(s.file, nullptr, _IOFBF, oxa::kLargeStreamBuffer);
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width});
     if (!h->lineBuffer) return Status::Fail(ENOMEM);
-    for (int i = 0; i < count; ++i) {
-        const OXA_PaletteEntry& e = info.palette[i];
-        const uint8_t grey = Grey(e.red, e.green, e.blue);
-        s.levelMap.push_back(s.isGrey ? grey : static_cast<uint8_t>(grey < 128));
-    }
+    s.levelMap =
+        s.isGrey ? oxa::GreyLevels(info.palette, count) : oxa::DarkEntries(info.palette, count);
     if (s.isGrey) {
         OXA_TRY(WriteGrtHeader(info, s));
     } else {
@@ -253,33 +239,23 @@ Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
 Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     HollinState& s = *State(h);
     if (!s.writing) return Unsupported();
-    s.values.resize(static_cast<size_t>(s.width));
-    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values.data()))
+    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values))
         return Unsupported();
     return WriteIndices(h, s, s.values.data());
 }
 
 Status Close(OXA_Handle* h) {
-    HollinState* s = State(h);
-    if (!s) return oxa::kOk;
-    Status result = kOk;
-    if (s->writing && s->rewriteHeader && h->info) {
+    return oxa::ReleaseState<HollinState>(h, [h](HollinState& s) {
+        if (!s.writing || !s.rewriteHeader || !h->info) return kOk;
         uint8_t header[kHeaderBytes] = {};
-        SepHeader(*h->info, *s, header);
-        std::vector<uint8_t> table(s->rowLengths.size() * 2);
-        for (size_t r = 0; r < s->rowLengths.size(); ++r) {
-            table[2 * r] = static_cast<uint8_t>(s->rowLengths[r]);
-            table[2 * r + 1] = static_cast<uint8_t>(s->rowLengths[r] >> 8);
-        }
-        if (fseeko(s->file, 0, SEEK_SET) != 0) result = Status::Fail(errno ? errno : EIO);
-        if (result.ok()) result = oxa::WriteExact(s->file, header, sizeof header);
-        if (result.ok()) result = oxa::WriteExact(s->file, table.data(), table.size());
-    }
-    if (s->file && std::fclose(s->file) != 0 && result.ok())
-        result = Status::Fail(errno ? errno : EIO);
-    delete s;
-    h->state = nullptr;
-    return result;
+        SepHeader(*h->info, s, header);
+        std::vector<uint8_t> table(s.rowLengths.size() * 2);
+        for (size_t r = 0; r < s.rowLengths.size(); ++r)
+            oxa::PutU16LE(table.data() + 2 * r, s.rowLengths[r]);
+        if (fseeko(s.file, 0, SEEK_SET) != 0) return Status::Fail(errno ? errno : EIO);
+        OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
+        return oxa::WriteExact(s.file, table.data(), table.size());
+    });
 }
 
 }  // namespace hollin

@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "imagefmt/oxa.h"
-#include "plugins/jassen/jassen_state.h"
 #include "imagefmt/palette_rows.h"
+#include "imagefmt/plugin_files.h"
+#include "plugins/jassen/jassen_state.h"
 
 namespace jassen {
 namespace {
@@ -79,18 +80,9 @@ Status RepeatQuotient(int64_t a, int64_t b, int32_t& out) {
 }
 
 Status ReadLineIndex(JassenState& s, int height) {
-    FILE* f = std::fopen(oxa::ReplaceExtension(s.finalName, ".ind").c_str(), "rb");
-    if (!f) return ReadError();
-    const size_t bytes = static_cast<size_t>(height) * kEntryBytes;
     std::vector<uint8_t> raw;
-    Status st =
-        oxa::FitsInFile(0, static_cast<int64_t>(bytes), oxa::FileSize(f)) ? kOk : ReadError();
-    if (st.ok()) {
-        raw.resize(bytes);
-        st = oxa::ReadExact(f, raw.data(), bytes);
-    }
-    std::fclose(f);
-    OXA_TRY(st);
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".ind"),
+                              static_cast<size_t>(height) * kEntryBytes, raw));
     oxa::ByteReader r(raw.data(), raw.size());
     s.lineIndex.resize(static_cast<size_t>(height));
     for (ZedcoLineEntry& e : s.lineIndex) {
@@ -133,11 +125,7 @@ Status ReadInfo(OXA_Handle* h) {
     const bool palette = (s.lineIndex[0].encoding & 3) >= 2;
     info.colorModel = palette ? OXA_CM_PALETTE : OXA_CM_BILEVEL;
     if (!palette) return oxa::BilevelPalette(info);
-    OXA_TRY(oxa::AllocInfoPalette(info, 256));
-    for (int i = 0; i < 256; ++i) {
-        const auto g = static_cast<uint8_t>(i);
-        info.palette[i] = {0, g, g, g};
-    }
+    OXA_TRY(oxa::GreyPalette(info));
     s.position = -1;
     return kOk;
 }
@@ -190,10 +178,7 @@ Status ReadRow(OXA_Handle* h, int row, Fill fill) {
     const ZedcoLineEntry& e = s.lineIndex[static_cast<size_t>(row)];
     auto* data = static_cast<uint8_t*>(h->lineBuffer);
     const size_t bytes = size_t{e.length} + 2;
-    Status st = s.position == e.offset ? oxa::ReadExact(s.file, data, bytes)
-                                       : oxa::ReadAt(s.file, e.offset, data, bytes);
-    s.position = st.ok() ? int64_t{e.offset} + static_cast<int64_t>(bytes) : -1;
-    OXA_TRY(st);
+    OXA_TRY(oxa::ReadAt(s.file, e.offset, data, bytes, s.position));
     return DecodeRow(data, e.length, e.encoding, info.width,
                      static_cast<uint32_t>(info.paletteCount), fill);
 }

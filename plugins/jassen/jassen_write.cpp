@@ -5,9 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "imagefmt/oxa.h"
-#include "imagefmt/runword.h"
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/checked_number.h"
+#include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
+#include "imagefmt/runword.h"
 #include "plugins/jassen/jassen_state.h"
 
 namespace jassen {
@@ -50,8 +52,10 @@ Status HeaderText(const OXA_ImageInfo& info, bool bilevel, std::string& text) {
         const int32_t quotient = info.repeatWidth / info.width;
         int32_t drop = 0, circ = 0, along = 0;
         OXA_TRY(oxa::TruncateInto(info.dropX * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, drop));
-        OXA_TRY(oxa::TruncateInto(info.repeatWidth * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, circ));
-        OXA_TRY(oxa::TruncateInto(info.repeatHeight * 1000.0 / info.resolutionY, OXA_ERR_REPEAT, along));
+        OXA_TRY(
+            oxa::TruncateInto(info.repeatWidth * 1000.0 / info.resolutionX, OXA_ERR_REPEAT, circ));
+        OXA_TRY(oxa::TruncateInto(info.repeatHeight * 1000.0 / info.resolutionY, OXA_ERR_REPEAT,
+                                  along));
         Line(text, "JCRN", quotient < 2 ? 1 : quotient);
         Line(text, "JDROP", drop);
         Line(text, "JCIRC", circ);
@@ -75,23 +79,20 @@ Status Jassen_PackRow(OXA_Handle* h, JassenState& s, const Index* indices) {
     const int width = info.width;
     const size_t colors = s.greyMap.size();
     int64_t words = 0;
-    for (int x = 0; x < width;) {
-        const auto index = static_cast<size_t>(indices[x]);
-        if (index >= colors) return Unsupported();
-        int end = x + 1;
-        while (end < width && static_cast<size_t>(indices[end]) == index) ++end;
+    const bool coded = oxa::ForEachIndexRun(indices, width, [&](Index value, int n) {
+        const auto index = static_cast<size_t>(value);
+        if (index >= colors) return false;
         const uint32_t colour = uint32_t{s.greyMap[index]} << s.valueShift;
-        for (int left = end - x; left > 0;) {
+        for (int left = n; left > 0;) {
             const int take = std::min(left, s.maxRun);
-            if (words == kMaxWords) return Unsupported();  // the length field cannot hold the row
-            const auto w = static_cast<uint16_t>(static_cast<uint32_t>(take) | colour);
-            out[2 * words] = static_cast<uint8_t>(w >> 8);
-            out[2 * words + 1] = static_cast<uint8_t>(w);
+            if (words == kMaxWords) return false;  // the length field cannot hold the row
+            oxa::PutU16BE(out + 2 * words, static_cast<uint32_t>(take) | colour);
             ++words;
             left -= take;
         }
-        x = end;
-    }
+        return true;
+    });
+    if (!coded) return Unsupported();
     out[2 * words] = out[2 * words + 1] = 0;
     if (s.position > UINT32_MAX) return Unsupported();  // beyond what an entry's offset holds
     const size_t bytes = static_cast<size_t>(words) * 2 + 2;
@@ -113,8 +114,7 @@ Status WriteInfo(OXA_Handle* h) {
     JassenState& s = *State(h);
     OXA_ImageInfo& info = *h->info;
     if (s.described) return Unsupported();
-    const OXA_PaletteEntry* palette = info.palette;
-    const int count = palette ? info.paletteCount : 0;
+    const int count = oxa::PaletteSize(info);
     int position = info.colorModel;
     if (position == 0) position = count == 2 ? 1 : 2;
     if (position != 1 && position != 2) return Unsupported();
@@ -129,10 +129,7 @@ Status WriteInfo(OXA_Handle* h) {
     s.encoding = bilevel ? kBilevelEncoding : kPaletteEncoding;
     s.maxRun = bilevel ? 0x7FFF : 255;
     s.valueShift = bilevel ? 15 : 8;
-    s.greyMap.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        s.greyMap[static_cast<size_t>(i)] =
-            oxa::Grey(palette[i].red, palette[i].green, palette[i].blue);
+    s.greyMap = oxa::GreyLevels(info.palette, count);
 
     OXA_TRY(s.header.Create(oxa::ReplaceExtension(s.finalName, ".hdr")));
     OXA_TRY(s.header.Write(text.data(), text.size()));
@@ -155,8 +152,7 @@ Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
 Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     JassenState& s = *State(h);
     if (!s.described) return Unsupported();
-    s.indices.resize(static_cast<size_t>(h->info->width));
-    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, h->info->width, s.indices.data()))
+    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, h->info->width, s.indices))
         return Unsupported();
     return Jassen_PackRow(h, s, s.indices.data());
 }
@@ -168,12 +164,10 @@ Status FinishWrite(OXA_Handle* h, JassenState& s) {
     std::vector<uint8_t> raw(s.lineIndex.size() * kEntryBytes);
     uint8_t* p = raw.data();
     for (const ZedcoLineEntry& e : s.lineIndex) {
-        const uint8_t bytes[kEntryBytes] = {
-            static_cast<uint8_t>(e.length >> 8),   static_cast<uint8_t>(e.length),
-            static_cast<uint8_t>(e.encoding >> 8), static_cast<uint8_t>(e.encoding),
-            static_cast<uint8_t>(e.offset >> 24),  static_cast<uint8_t>(e.offset >> 16),
-            static_cast<uint8_t>(e.offset >> 8),   static_cast<uint8_t>(e.offset)};
-        p = std::copy(bytes, bytes + kEntryBytes, p);
+        oxa::PutU16BE(p, e.length);
+        oxa::PutU16BE(p + 2, e.encoding);
+        oxa::PutU32BE(p + 4, e.offset);
+        p += kEntryBytes;
     }
     oxa::PendingFile index;
     OXA_TRY(index.Create(oxa::ReplaceExtension(s.finalName, ".ind")));

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/palette_rows.h"
 #include "plugins/kortel/kortel_state.h"
@@ -16,17 +17,12 @@ using oxa::ReadError;
 using oxa::Status;
 using oxa::Unsupported;
 
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                                uint32_t{p[3]} << 24);
-}
-
 // What both variants' headers give; the resolution is a u16 at `res`.
 void Describe(OXA_ImageInfo& info, int width, int height, const uint8_t* res, int model) {
     std::strcpy(info.formatName, "Robustelli");
     info.width = width;
     info.height = height;
-    info.resolutionX = info.resolutionY = res[0] | res[1] << 8;
+    info.resolutionX = info.resolutionY = oxa::GetU16LE(res);
     info.colorModel = model;
 }
 
@@ -39,7 +35,7 @@ Status AllocLineBuffer(OXA_Handle* h, KortelState& s, int64_t bytes) {
 Status ReadCmpInfo(OXA_Handle* h, KortelState& s, OXA_ImageInfo& info) {
     uint8_t header[kCmpHeaderBytes];
     OXA_TRY(oxa::ReadAt(s.file, 0, header, sizeof header));
-    const int32_t width = I32(header + 40), height = I32(header + 44);
+    const int32_t width = oxa::GetI32LE(header + 40), height = oxa::GetI32LE(header + 44);
     if (width < 1 || height < 1) return Unsupported();
     // The table, and at least one pair for every 255 pixels of every row, must
     // be in the file before room is made for them.
@@ -52,17 +48,14 @@ Status ReadCmpInfo(OXA_Handle* h, KortelState& s, OXA_ImageInfo& info) {
     OXA_TRY(oxa::ReadExact(s.file, table.data(), table.size()));
     s.rowTable.resize(static_cast<size_t>(height) + 1);
     // A table that starts with 0 counts from the start of the row data.
-    const int64_t base = I32(table.data()) == 0 ? dataStart : 0;
-    for (size_t r = 0; r < s.rowTable.size(); ++r) s.rowTable[r] = base + I32(table.data() + 4 * r);
+    const int64_t base = oxa::GetI32LE(table.data()) == 0 ? dataStart : 0;
+    for (size_t r = 0; r < s.rowTable.size(); ++r)
+        s.rowTable[r] = base + oxa::GetI32LE(table.data() + 4 * r);
     s.position = dataStart;
 
     Describe(info, width, height, header + 48, OXA_CM_PALETTE);
     info.sampleSize = 2;
-    OXA_TRY(oxa::AllocInfoPalette(info, 256));
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* c = header + kCmpPaletteAt + 3 * i;
-        info.palette[i] = {0, c[0], c[1], c[2]};
-    }
+    OXA_TRY(oxa::TripletPalette(info, header + kCmpPaletteAt, 256));
     return AllocLineBuffer(h, s, std::min(int64_t{width} * 2 + 1024, s.fileSize));
 }
 
@@ -70,11 +63,11 @@ Status ReadBtmInfo(OXA_Handle* h, KortelState& s, OXA_ImageInfo& info) {
     uint8_t header[kBtmFieldBytes];
     uint16_t length = 0;
     OXA_TRY(oxa::ReadAt(s.file, 0, header, 2));
-    length = static_cast<uint16_t>(header[0] | header[1] << 8);
+    length = oxa::GetU16LE(header);
     // Every field lies inside the header, and the header inside the file.
     if (length < kBtmFieldBytes || !oxa::FitsInFile(0, length, s.fileSize)) return ReadError();
     OXA_TRY(oxa::ReadExact(s.file, header + 2, sizeof header - 2));
-    const int32_t width = I32(header + 42), height = I32(header + 46);
+    const int32_t width = oxa::GetI32LE(header + 42), height = oxa::GetI32LE(header + 46);
     if (width < 1 || height < 1) return Unsupported();
     s.rowBytes = (int64_t{width} + 7) / 8;
     if (!oxa::FitsInFile(length, s.rowBytes * height, s.fileSize)) return ReadError();
@@ -87,17 +80,11 @@ Status ReadBtmInfo(OXA_Handle* h, KortelState& s, OXA_ImageInfo& info) {
     return AllocLineBuffer(h, s, s.rowBytes);
 }
 
-// Reads `bytes` at `offset` into the line buffer, seeking only when the stream
-// stands elsewhere.
+// Reads `bytes` at `offset` into the line buffer.
 Status ReadSpan(OXA_Handle* h, KortelState& s, int64_t offset, int64_t bytes) {
     if (bytes < 0 || bytes > s.bufferSize || !oxa::FitsInFile(offset, bytes, s.fileSize))
         return ReadError();
-    auto* data = static_cast<uint8_t*>(h->lineBuffer);
-    const auto n = static_cast<size_t>(bytes);
-    const Status st = s.position == offset ? oxa::ReadExact(s.file, data, n)
-                                           : oxa::ReadAt(s.file, offset, data, n);
-    s.position = st.ok() ? offset + bytes : -1;
-    return st;
+    return oxa::ReadAt(s.file, offset, h->lineBuffer, static_cast<size_t>(bytes), s.position);
 }
 
 // Hands the runs of one row to fill(x, n, index). A ".cmp" row must cover the

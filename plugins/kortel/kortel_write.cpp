@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_files.h"
 #include "imagefmt/runword.h"
 #include "plugins/kortel/kortel_state.h"
@@ -20,15 +22,6 @@ using oxa::Unsupported;
 
 // ".cmp" holds at most 255 colours: a pair stores index + 1 in a byte.
 constexpr int kCmpColours = 255;
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 // Appends the pairs of one run: (255, index + 1) while 256 or more remain.
 uint8_t* Kortel_PackPairs(uint8_t* out, int n, uint32_t index) {
@@ -81,26 +74,19 @@ Status WriteIndices(OXA_Handle* h, KortelState& s, const Index* indices) {
         if (static_cast<size_t>(indices[x]) >= colours) return Unsupported();
     if (!s.isPalette) return WriteBtmRow(h, s, indices);
     auto* out = static_cast<uint8_t*>(h->lineBuffer);
-    for (int x = 0; x < width;) {
-        int end = x + 1;
-        while (end < width && indices[end] == indices[x]) ++end;
-        out = Kortel_PackPairs(out, end - x, static_cast<uint32_t>(indices[x]));
-        x = end;
-    }
+    oxa::ForEachIndexRun(indices, width, [&](Index index, int n) {
+        out = Kortel_PackPairs(out, n, static_cast<uint32_t>(index));
+        return true;
+    });
     return WriteCmpPairs(h, s, out);
 }
 
 Status WriteCmpHeader(const OXA_ImageInfo& info, KortelState& s, uint16_t resolution) {
     uint8_t header[kCmpHeaderBytes] = {};
-    Put32(header + 40, static_cast<uint32_t>(info.width));
-    Put32(header + 44, static_cast<uint32_t>(info.height));
-    Put16(header + 48, resolution);
-    for (int i = 0; i < info.paletteCount; ++i) {
-        uint8_t* c = header + kCmpPaletteAt + 3 * i;
-        c[0] = info.palette[i].red;
-        c[1] = info.palette[i].green;
-        c[2] = info.palette[i].blue;
-    }
+    oxa::PutU32LE(header + 40, static_cast<uint32_t>(info.width));
+    oxa::PutU32LE(header + 44, static_cast<uint32_t>(info.height));
+    oxa::PutU16LE(header + 48, resolution);
+    oxa::PutTriplets(info.palette, info.paletteCount, header + kCmpPaletteAt);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
     // The row table is written at close; zeros hold its place.
     static const uint8_t zeros[4096] = {};
@@ -116,10 +102,10 @@ Status WriteCmpHeader(const OXA_ImageInfo& info, KortelState& s, uint16_t resolu
 
 Status WriteBtmHeader(const OXA_ImageInfo& info, KortelState& s, uint16_t resolution) {
     uint8_t header[kBtmHeaderBytes] = {};
-    Put16(header, kBtmHeaderBytes);
-    Put32(header + 42, static_cast<uint32_t>((info.width + 7) & ~7));
-    Put32(header + 46, static_cast<uint32_t>(info.height));
-    Put16(header + 50, resolution);
+    oxa::PutU16LE(header, kBtmHeaderBytes);
+    oxa::PutU32LE(header + 42, static_cast<uint32_t>((info.width + 7) & ~7));
+    oxa::PutU32LE(header + 46, static_cast<uint32_t>(info.height));
+    oxa::PutU16LE(header + 50, resolution);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
     s.nextRow = 1;
     return kOk;
@@ -135,26 +121,20 @@ Status WriteInfo(OXA_Handle* h) {
     const bool palette = info.colorModel != 1;
     // Both variants need the palette: ".cmp" stores it, ".btm" takes dark
     // entries from it. All is checked before anything is written or renamed.
-    const int count = info.palette ? info.paletteCount : 0;
+    const int count = oxa::PaletteSize(info);
     if (count < 1 || (palette && count > kCmpColours)) return Status::Fail(OXA_ERR_COLORS);
     if (info.width < 1 || info.height < 1 || info.width > INT32_MAX - 7) return Unsupported();
     if (!std::isfinite(info.resolutionX) || info.resolutionX < 0 || info.resolutionX >= 65536)
         return Unsupported();
     const auto resolution = static_cast<uint16_t>(info.resolutionX);
 
-    const std::string target = oxa::ReplaceExtension(h->finalName, palette ? ".cmp" : ".btm");
-    if (target.size() >= sizeof h->finalName) return Status::Fail(ENAMETOOLONG);
-    OXA_TRY(oxa::CheckTarget(target));
+    OXA_TRY(oxa::SetFinalExtension(h, palette ? ".cmp" : ".btm"));
     info.colorModel = palette ? OXA_CM_PALETTE : OXA_CM_BILEVEL;
-    std::memcpy(h->finalName, target.c_str(), target.size() + 1);
     s.isPalette = palette;
 
     s.file = std::fopen(h->workName, h->mode);
     if (!s.file) return Status::Fail(errno ? errno : EIO);
-    s.darkMap.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        s.darkMap[static_cast<size_t>(i)] =
-            oxa::Grey(info.palette[i].red, info.palette[i].green, info.palette[i].blue) < 128;
+    s.darkMap = oxa::DarkEntries(info.palette, count);
     if (palette) {
         OXA_TRY(WriteCmpHeader(info, s, resolution));
         s.bufferSize = int64_t{info.width} * 2;
@@ -180,8 +160,7 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     const OXA_ImageInfo& info = *h->info;
     OXA_TRY(ReadyForRow(h, s));
     if (!s.isPalette || oxa::RunRowIsWide(shift, info.wideIndex != 0)) {
-        s.indices.resize(static_cast<size_t>(info.width));
-        if (!oxa::ExpandRunRow(runs, shift, info.wideIndex != 0, info.width, s.indices.data()))
+        if (!oxa::ExpandRunRow(runs, shift, info.wideIndex != 0, info.width, s.indices))
             return Unsupported();
         return WriteIndices(h, s, s.indices.data());
     }
@@ -199,7 +178,7 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
 Status FinishWrite(KortelState& s) {
     std::vector<uint8_t> table(s.rowTable.size() * 4);
     for (size_t i = 0; i < s.rowTable.size(); ++i)
-        Put32(table.data() + 4 * i, static_cast<uint32_t>(s.rowTable[i]));
+        oxa::PutU32LE(table.data() + 4 * i, static_cast<uint32_t>(s.rowTable[i]));
     if (fseeko(s.file, kCmpHeaderBytes, SEEK_SET) != 0) return Status::Fail(errno ? errno : EIO);
     return oxa::WriteExact(s.file, table.data(), table.size());
 }

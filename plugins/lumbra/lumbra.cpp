@@ -1,9 +1,6 @@
 // Stork public plug-in: its record and entry points.
-#include <cerrno>
-#include <cstdio>
-#include <new>
-
 #include "imagefmt/oxa.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/lumbra/lumbra_state.h"
 
 OXA_EXPORT const OXA_FormatDescriptor OXA_format = {
@@ -30,16 +27,7 @@ OXA_EXPORT const OXA_FormatDescriptor OXA_format = {
 };
 
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return nullptr;
-    auto* s = new (std::nothrow) lumbra::LumbraState;
-    if (!s) {
-        std::fclose(f);
-        return nullptr;
-    }
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-    s->file = f;
-    return s;
+    return oxa::OpenWithState<lumbra::LumbraState>(h, oxa::kLargeStreamBuffer);
 }
 
 OXA_EXPORT int OXAreadinfo(OXA_Handle* h, int) {
@@ -68,11 +56,6 @@ OXA_EXPORT int OXAwriterle(OXA_Handle* h, const uint16_t* runs, int shift) {
 // one anyway, and the palette is still readable here because the host frees it
 // only after this returns.
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    lumbra::LumbraState* s = lumbra::State(h);
-    if (!s) return 0;
-    oxa::Status result = lumbra::FinishWrite(h);
-    if (std::fclose(s->file) != 0 && result.ok()) result = oxa::Status::Fail(errno ? errno : EIO);
-    delete s;
-    h->state = nullptr;
-    return oxa::CloseResult(result);
+    return oxa::CloseState<lumbra::LumbraState>(
+        h, [h](lumbra::LumbraState&) { return lumbra::FinishWrite(h); });
 }

@@ -1,7 +1,9 @@
 // Stork public plug-in: reading the description and the rows.
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/lumbra/lumbra_state.h"
 
@@ -13,56 +15,26 @@ using oxa::ReadError;
 using oxa::Status;
 using oxa::Unsupported;
 
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                                uint32_t{p[3]} << 24);
-}
-
-OXA_PaletteEntry* NewPalette(OXA_ImageInfo& info, int count) {
-    auto* pal = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{count} * 4));
-    if (pal) {
-        info.palette = pal;
-        info.paletteCount = count;
-    }
-    return pal;
-}
-
 Status MakePalette(LumbraState& s, OXA_ImageInfo& info) {
     switch (s.kind) {
         case kKindRgb15: {
-            OXA_PaletteEntry* pal = NewPalette(info, 32768);
-            if (!pal) return Status::Fail(ENOMEM);
+            OXA_TRY(oxa::AllocInfoPalette(info, 32768));
             for (unsigned i = 0; i < 32768; ++i)
-                pal[i] = {0, static_cast<uint8_t>((i & 31) * 255 / 31),
-                          static_cast<uint8_t>(((i >> 5) & 31) * 255 / 31),
-                          static_cast<uint8_t>(((i >> 10) & 31) * 255 / 31)};
+                info.palette[i] = {0, static_cast<uint8_t>((i & 31) * 255 / 31),
+                                   static_cast<uint8_t>(((i >> 5) & 31) * 255 / 31),
+                                   static_cast<uint8_t>(((i >> 10) & 31) * 255 / 31)};
             return kOk;
         }
-        case kKindGrey: {
-            OXA_PaletteEntry* pal = NewPalette(info, 256);
-            if (!pal) return Status::Fail(ENOMEM);
-            for (unsigned i = 0; i < 256; ++i) {
-                const auto v = static_cast<uint8_t>(i);
-                pal[i] = {0, v, v, v};
-            }
-            return kOk;
-        }
+        case kKindGrey:
+            return oxa::GreyPalette(info);
         case kKindPalette: {
             uint8_t rgb[kPaletteBytes];
             OXA_TRY(oxa::ReadAt(s.file, kHeaderBytes + s.rowBytes * s.height, rgb, sizeof rgb));
             s.position = -1;
-            OXA_PaletteEntry* pal = NewPalette(info, 256);
-            if (!pal) return Status::Fail(ENOMEM);
-            for (int i = 0; i < 256; ++i) pal[i] = {0, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-            return kOk;
+            return oxa::TripletPalette(info, rgb, 256);
         }
-        default: {
-            OXA_PaletteEntry* pal = NewPalette(info, 2);
-            if (!pal) return Status::Fail(ENOMEM);
-            pal[0] = {0, 255, 255, 255};
-            pal[1] = {0, 0, 0, 0};
-            return kOk;
-        }
+        default:
+            return oxa::BilevelPalette(info);
     }
 }
 
@@ -70,11 +42,7 @@ Status MakePalette(LumbraState& s, OXA_ImageInfo& info) {
 Status ReadRowBytes(OXA_Handle* h, LumbraState& s, int row) {
     if (s.writing || row < 0 || row >= s.height || !h->lineBuffer) return ReadError();
     const int64_t at = kHeaderBytes + int64_t{row} * s.rowBytes;
-    const Status read =
-        s.position == at ? oxa::ReadExact(s.file, h->lineBuffer, static_cast<size_t>(s.rowBytes))
-                         : oxa::ReadAt(s.file, at, h->lineBuffer, static_cast<size_t>(s.rowBytes));
-    s.position = read.ok() ? at + s.rowBytes : -1;
-    return read;
+    return oxa::ReadAt(s.file, at, h->lineBuffer, static_cast<size_t>(s.rowBytes), s.position);
 }
 
 // Hands the palette index of every pixel of the row in the line buffer to
@@ -101,10 +69,10 @@ Status ReadInfo(OXA_Handle* h) {
     OXA_ImageInfo& info = *h->info;
     uint8_t header[kHeaderBytes];
     OXA_TRY(oxa::ReadAt(s.file, 0, header, sizeof header));
-    s.height = I32(header + 4);
-    s.width = I32(header + 8);
-    const int32_t drop = I32(header + 12);
-    s.kind = static_cast<int16_t>(header[32] | header[33] << 8);
+    s.height = oxa::GetI32LE(header + 4);
+    s.width = oxa::GetI32LE(header + 8);
+    const int32_t drop = oxa::GetI32LE(header + 12);
+    s.kind = static_cast<int16_t>(oxa::GetU16LE(header + 32));
     if (s.kind < kKindRgb15 || s.kind > kKindBilevel) return Unsupported();
     if (s.width < 1 || s.height < 1) return Unsupported();
 
@@ -118,8 +86,8 @@ Status ReadInfo(OXA_Handle* h) {
     std::strcpy(info.formatName, "Stork public");
     info.width = s.width;
     info.height = s.height;
-    info.resolutionX = I32(header + 20) / 1000.0;
-    info.resolutionY = I32(header + 16) / 1000.0;
+    info.resolutionX = oxa::GetI32LE(header + 20) / 1000.0;
+    info.resolutionY = oxa::GetI32LE(header + 16) / 1000.0;
     if (drop != 0) {
         info.repeatFlag = 1;
         info.dropX = drop;
@@ -135,19 +103,11 @@ Status ReadInfo(OXA_Handle* h) {
 Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
     LumbraState& s = *State(h);
     OXA_TRY(ReadRowBytes(h, s, row));
-    const OXA_ImageInfo& info = *h->info;
-    const OXA_PaletteEntry* pal = info.palette;
-    const uint32_t count = pal ? static_cast<uint32_t>(info.paletteCount) : 0;
+    const OXA_PaletteEntry* palette = h->info->palette;
+    const auto count = static_cast<uint32_t>(oxa::PaletteSize(*h->info));
     ForEachPixel(s, static_cast<const uint8_t*>(h->lineBuffer), [&](int x, uint32_t v) {
         if (s.kind == kKindRgb15) v &= 0x7FFF;
-        uint8_t* o = rgb + 3 * x;
-        if (v < count) {
-            o[0] = pal[v].red;
-            o[1] = pal[v].green;
-            o[2] = pal[v].blue;
-        } else {
-            o[0] = o[1] = o[2] = 0;
-        }
+        oxa::PutEntryRgb(rgb + 3 * x, palette, count, v);
     });
     return kOk;
 }

@@ -1,8 +1,11 @@
 // Stork public plug-in: writing bilevel, grey, palette and 15-bit images from
 // RGB, index and run-word rows.
+#include <algorithm>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
 #include "imagefmt/runword.h"
 #include "plugins/lumbra/lumbra_state.h"
@@ -17,14 +20,6 @@ using oxa::Unsupported;
 
 constexpr int kKindOfPosition[4] = {kKindBilevel, kKindGrey, kKindPalette, kKindRgb15};
 
-void PutI32(uint8_t* p, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
-
 // Pixels per millimetre as the header's pixels per metre; false when that
 // does not fit the field.
 bool PerMetre(double perMillimetre, int32_t& out) {
@@ -34,20 +29,12 @@ bool PerMetre(double perMillimetre, int32_t& out) {
     return true;
 }
 
-int PaletteSize(const OXA_ImageInfo& info) {
-    return info.palette && info.paletteCount > 0 ? info.paletteCount : 0;
-}
-
 // The model position (1..4) to write: the caller's, or grey for an all-grey
 // palette, palette for one of at most 256 entries, else 15-bit colour.
 int ChoosePosition(const OXA_ImageInfo& info) {
     if (info.colorModel != 0) return info.colorModel;
-    const int count = PaletteSize(info);
-    bool grey = count > 0;
-    for (int i = 0; grey && i < count; ++i)
-        grey = info.palette[i].red == info.palette[i].green &&
-               info.palette[i].green == info.palette[i].blue;
-    if (grey) return 2;
+    if (oxa::IsGreyPalette(info)) return 2;
+    const int count = oxa::PaletteSize(info);
     if (count > 0 && count <= 256) return 3;
     return 4;
 }
@@ -66,7 +53,7 @@ template <typename Index>
 Status WriteIndices(OXA_Handle* h, LumbraState& s, const Index* idx) {
     if (!s.writing) return Unsupported();
     auto* out = static_cast<uint8_t*>(h->lineBuffer);
-    const size_t limit = s.kind == kKindPalette ? static_cast<size_t>(PaletteSize(*h->info))
+    const size_t limit = s.kind == kKindPalette ? static_cast<size_t>(oxa::PaletteSize(*h->info))
                          : s.kind == kKindRgb15 ? s.rgb15Map.size()
                                                 : s.levelMap.size();
     for (int x = 0; x < s.width; ++x)
@@ -106,7 +93,7 @@ Status WriteInfo(OXA_Handle* h) {
     if (!PerMetre(info.resolutionX, perMetreX) || !PerMetre(info.resolutionY, perMetreY))
         return Unsupported();
     info.colorModel = position;  // the list holds the codes 1 to 4 in order
-    const int count = PaletteSize(info);
+    const int count = oxa::PaletteSize(info);
     if (position == OXA_CM_PALETTE && (count < 1 || count > 256))
         return Status::Fail(OXA_ERR_COLORS);
 
@@ -115,11 +102,11 @@ Status WriteInfo(OXA_Handle* h) {
     s.kind = kKindOfPosition[position - 1];
     s.rowBytes = RowBytes(s.kind, s.width);
     uint8_t header[kHeaderBytes] = {};
-    PutI32(header + 4, s.height);
-    PutI32(header + 8, s.width);
-    PutI32(header + 12, info.dropX);
-    PutI32(header + 16, perMetreY);
-    PutI32(header + 20, perMetreX);
+    oxa::PutU32LE(header + 4, static_cast<uint32_t>(s.height));
+    oxa::PutU32LE(header + 8, static_cast<uint32_t>(s.width));
+    oxa::PutU32LE(header + 12, static_cast<uint32_t>(info.dropX));
+    oxa::PutU32LE(header + 16, static_cast<uint32_t>(perMetreY));
+    oxa::PutU32LE(header + 20, static_cast<uint32_t>(perMetreX));
     header[32] = static_cast<uint8_t>(s.kind);
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
 
@@ -169,8 +156,7 @@ Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
 Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     LumbraState& s = *State(h);
     if (!s.writing) return Unsupported();
-    s.values.resize(static_cast<size_t>(s.width));
-    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values.data()))
+    if (!oxa::ExpandRunRow(runs, shift, h->info->wideIndex != 0, s.width, s.values))
         return Unsupported();
     return WriteIndices(h, s, s.values.data());
 }
@@ -179,12 +165,7 @@ Status FinishWrite(OXA_Handle* h) {
     const LumbraState& s = *State(h);
     if (!s.writing || !s.writePalette || !h->info) return kOk;
     uint8_t rgb[kPaletteBytes] = {};
-    const int count = PaletteSize(*h->info);
-    for (int i = 0; i < count && i < 256; ++i) {
-        rgb[3 * i] = h->info->palette[i].red;
-        rgb[3 * i + 1] = h->info->palette[i].green;
-        rgb[3 * i + 2] = h->info->palette[i].blue;
-    }
+    oxa::PutTriplets(h->info->palette, std::min(oxa::PaletteSize(*h->info), 256), rgb);
     return oxa::WriteExact(s.file, rgb, sizeof rgb);
 }
 

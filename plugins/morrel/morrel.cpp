@@ -2,6 +2,7 @@
 // closing an image.
 #include <iterator>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "plugins/morrel/morrel_state.h"
 
@@ -23,10 +24,7 @@ void EncodeHeader(const MstHeader& h, uint8_t (&out)[kHeaderBytes]) {
                                h.bytesPerLine,  h.lineSpacing, h.repeatAlong, h.tableWord,
                                h.pixelsPerLine, h.lineCount,   h.repeatMm,    h.blackCoverage};
     for (uint8_t& b : out) b = 0;
-    for (size_t i = 0; i < std::size(values); ++i) {
-        out[kOffsets[i]] = static_cast<uint8_t>(values[i]);
-        out[kOffsets[i] + 1] = static_cast<uint8_t>(values[i] >> 8);
-    }
+    for (size_t i = 0; i < std::size(values); ++i) oxa::PutU16LE(out + kOffsets[i], values[i]);
 }
 
 MstHeader DecodeHeader(const uint8_t (&in)[kHeaderBytes]) {
@@ -34,8 +32,7 @@ MstHeader DecodeHeader(const uint8_t (&in)[kHeaderBytes]) {
     uint16_t* fields[] = {&h.magic,         &h.pairs,       &h.dataLines,   &h.drop,
                           &h.bytesPerLine,  &h.lineSpacing, &h.repeatAlong, &h.tableWord,
                           &h.pixelsPerLine, &h.lineCount,   &h.repeatMm,    &h.blackCoverage};
-    for (size_t i = 0; i < std::size(fields); ++i)
-        *fields[i] = static_cast<uint16_t>(in[kOffsets[i]] | in[kOffsets[i] + 1] << 8);
+    for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = oxa::GetU16LE(in + kOffsets[i]);
     return h;
 }
 

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "imagefmt/oxa.h"
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/checked_number.h"
+#include "imagefmt/oxa.h"
 #include "imagefmt/palette_rows.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/morrel/morrel_state.h"
 
 namespace morrel {
@@ -17,25 +19,15 @@ using oxa::Status;
 using oxa::Unsupported;
 
 // Reads the first `bytes` bytes of a side file.
-Status ReadSideFile(const std::string& path, int64_t bytes, uint8_t* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return ReadError();
-    const Status st = oxa::FitsInFile(0, bytes, oxa::FileSize(f))
-                          ? oxa::ReadExact(f, out, static_cast<size_t>(bytes))
-                          : ReadError();
-    std::fclose(f);
-    return st;
-}
-
 // Lines with data and empty lines from the ".hd1" pairs, cut at the line count.
 Status ReadLineRuns(MorrelState& s) {
-    const int64_t bytes = int64_t{s.header.pairs} * 4;
-    std::vector<uint8_t> raw(static_cast<size_t>(bytes));
-    OXA_TRY(ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd1"), bytes, raw.data()));
+    std::vector<uint8_t> raw;
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd1"),
+                              size_t{s.header.pairs} * 4, raw));
     const size_t lines = s.header.lineCount;
     s.lineFlags.reserve(lines);
     for (size_t i = 0; i < raw.size(); i += 2) {
-        const size_t count = raw[i] | raw[i + 1] << 8;
+        const size_t count = oxa::GetU16LE(raw.data() + i);
         const uint8_t flag = (i / 2) % 2 == 0 ? 1 : 0;
         s.lineFlags.insert(s.lineFlags.end(), std::min(count, lines - s.lineFlags.size()), flag);
     }
@@ -59,10 +51,7 @@ Status DecodeLine(OXA_Handle* h, MorrelState& s, int line) {
     } else {
         const int64_t offset = int64_t{s.dataBefore[static_cast<size_t>(line)]} * kLineBytes;
         auto* data = static_cast<uint8_t*>(h->lineBuffer);
-        const Status st = s.position == offset ? oxa::ReadExact(s.file, data, kLineBytes)
-                                               : oxa::ReadAt(s.file, offset, data, kLineBytes);
-        s.position = st.ok() ? offset + kLineBytes : -1;
-        OXA_TRY(st);
+        OXA_TRY(oxa::ReadAt(s.file, offset, data, kLineBytes, s.position));
         for (size_t x = 0; x < width; ++x) s.lineCache[x] = (data[x >> 3] >> (7 - (x & 7))) & 1;
     }
     s.lastLineDecoded = line;
@@ -88,7 +77,7 @@ Status ReadInfo(OXA_Handle* h) {
     MorrelState& s = *State(h);
     OXA_ImageInfo& info = *h->info;
     uint8_t raw[kHeaderBytes];
-    OXA_TRY(ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd2"), kHeaderBytes, raw));
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".hd2"), kHeaderBytes, raw));
     s.header = DecodeHeader(raw);
     const MstHeader& m = s.header;
     // A line holds 12960 pixels; the scales divide by these.
@@ -105,9 +94,8 @@ Status ReadInfo(OXA_Handle* h) {
     info.repeatFlag = 1;
     info.dropX = m.drop;
     OXA_TRY(oxa::TruncateInto(m.repeatMm * resolution, OXA_ERR_UNSUPPORTED, info.repeatWidth));
-    OXA_TRY(
-        oxa::TruncateInto(m.repeatAlong * double(m.lineSpacing) / 1000 * resolution,
-                             OXA_ERR_UNSUPPORTED, info.repeatHeight));
+    OXA_TRY(oxa::TruncateInto(m.repeatAlong * double(m.lineSpacing) / 1000 * resolution,
+                              OXA_ERR_UNSUPPORTED, info.repeatHeight));
     info.colorModel = OXA_CM_BILEVEL;
     OXA_TRY(oxa::BilevelPalette(info));
 

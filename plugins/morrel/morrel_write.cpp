@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "imagefmt/oxa.h"
-#include "imagefmt/runword.h"
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/checked_number.h"
+#include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
+#include "imagefmt/runword.h"
 #include "plugins/morrel/morrel_state.h"
 
 namespace morrel {
@@ -46,10 +48,13 @@ Status BuildHeader(const OXA_ImageInfo& info, MorrelState& s, int32_t repeat) {
     if (!(resY > 0) || v < 1) return Unsupported();
     if (info.morrelTableOption < 0 || info.morrelTableOption > 1) return Unsupported();
     int32_t lines = 0, along = 0, drop = 0;
-    OXA_TRY(oxa::TruncateInto(info.height * 1000.0 / resY / v, 1, 65535, OXA_ERR_UNSUPPORTED, lines));
-    OXA_TRY(oxa::TruncateInto(info.repeatHeight * 1000.0 / resY / v, 0, 65535, OXA_ERR_REPEAT, along));
+    OXA_TRY(
+        oxa::TruncateInto(info.height * 1000.0 / resY / v, 1, 65535, OXA_ERR_UNSUPPORTED, lines));
+    OXA_TRY(
+        oxa::TruncateInto(info.repeatHeight * 1000.0 / resY / v, 0, 65535, OXA_ERR_REPEAT, along));
     const double across = double(info.width) * s.copies;
-    OXA_TRY(oxa::TruncateInto(info.dropX * double{kLinePixels} / across, 0, 65535, OXA_ERR_REPEAT, drop));
+    OXA_TRY(oxa::TruncateInto(info.dropX * double{kLinePixels} / across, 0, 65535, OXA_ERR_REPEAT,
+                              drop));
     MstHeader& m = s.header;
     m = MstHeader{};
     m.magic = kMagic;
@@ -95,14 +100,11 @@ Status WriteInfo(OXA_Handle* h) {
     int32_t repeat = 0;
     OXA_TRY(CheckRepeat(info, repeat, s.copies));
     if (info.morrelLineSpacing == 0) info.morrelLineSpacing = 100;
-    const int count = info.palette ? info.paletteCount : 0;
+    const int count = oxa::PaletteSize(info);
     if (count < 1) return Status::Fail(OXA_ERR_COLORS);
     OXA_TRY(BuildHeader(info, s, repeat));
 
-    s.darkMap.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        s.darkMap[static_cast<size_t>(i)] =
-            oxa::Grey(info.palette[i].red, info.palette[i].green, info.palette[i].blue) < 128;
+    s.darkMap = oxa::DarkEntries(info.palette, count);
     // Sample j of a line is pixel j * (width * copies - 1) / 12959 of the repeated row.
     const int64_t across = int64_t{info.width} * s.copies;
     s.sampleColumn.resize(kLinePixels);
@@ -174,10 +176,8 @@ Status FinishWrite(OXA_Handle* h, MorrelState& s) {
     m.blackCoverage = static_cast<uint16_t>(std::min<uint64_t>(coverage, 65535));
 
     std::vector<uint8_t> runs(static_cast<size_t>((4 * pairs) / 512 + 1) * 512, 0);
-    for (size_t i = 0; i < s.lineRuns.size(); ++i) {
-        runs[2 * i] = static_cast<uint8_t>(s.lineRuns[i]);
-        runs[2 * i + 1] = static_cast<uint8_t>(s.lineRuns[i] >> 8);
-    }
+    for (size_t i = 0; i < s.lineRuns.size(); ++i)
+        oxa::PutU16LE(runs.data() + 2 * i, s.lineRuns[i]);
     uint8_t header[kHeaderBytes];
     EncodeHeader(m, header);
     oxa::PendingFile hd1, hd2;

@@ -1,7 +1,7 @@
 // Scitex Handshake plug-in: its record, and opening and closing an image.
 #include <cstring>
-#include <new>
 
+#include "imagefmt/plugin_files.h"
 #include "plugins/nessa/nessa_state.h"
 
 namespace {
@@ -44,26 +44,14 @@ oxa::Status ReadOrder(FILE* f, int32_t& order) {
 OXA_EXPORT const OXA_FormatDescriptor OXA_format = MakeFormat();
 
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return nullptr;
-    int32_t order = nessa::kWriting;
-    const oxa::Status read = h->mode[0] == 'r' ? ReadOrder(f, order) : oxa::kOk;
-    auto* s = read.ok() ? new (std::nothrow) nessa::NessaState : nullptr;
-    if (!s) {
-        std::fclose(f);
-        errno = read.ok() ? ENOMEM : read.error();
-        return nullptr;
-    }
-    s->file = f;
-    s->order = order;
-    return s;
+    return oxa::OpenWithState<nessa::NessaState>(h, 0, [h](nessa::NessaState& s) {
+        return h->mode[0] == 'r' ? ReadOrder(s.file, s.order) : oxa::kOk;
+    });
 }
 
+// Written files reach the disk before the host puts them in the target's place.
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    nessa::NessaState* s = nessa::State(h);
-    if (!s) return 0;
-    const int result = nessa::CloseFile(*s);
-    delete s;
-    h->state = nullptr;
-    return result;
+    return oxa::CloseState<nessa::NessaState>(h, [](nessa::NessaState& s) {
+        return s.order == nessa::kWriting ? oxa::SyncFile(s.file) : oxa::kOk;
+    });
 }

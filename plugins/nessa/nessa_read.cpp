@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imagefmt/palette_rows.h"
 #include "plugins/nessa/nessa_fields.h"
 #include "plugins/nessa/nessa_state.h"
 #include "support/swap.h"
@@ -22,8 +23,7 @@ double PerMillimetre(int32_t pixels, double millimetres) {
 }
 
 Status ReadColorTable(NessaState& s, OXA_ImageInfo& info) {
-    info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(256 * sizeof(OXA_PaletteEntry)));
-    if (!info.palette) return Status::Fail(ENOMEM);
+    OXA_TRY(oxa::AllocInfoPalette(info, 256));
     info.paletteCount = s.colors;
     uint8_t table[255 * kEntryBytes];
     const size_t bytes = static_cast<size_t>(s.colors) * kEntryBytes;

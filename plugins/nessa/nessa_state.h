@@ -41,7 +41,4 @@ inline NessaState* State(OXA_Handle* h) {
     return static_cast<NessaState*>(h->state);
 }
 
-// Closes the file, a written one synced first; non-zero on failure.
-int CloseFile(NessaState& s);
-
 }  // namespace nessa

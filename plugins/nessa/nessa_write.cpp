@@ -1,7 +1,5 @@
 // Scitex Handshake plug-in: writing the big-endian form from index rows or
 // run-word rows.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -86,15 +84,13 @@ Status WriteIndices(OXA_Handle* h, const Index* indices) {
     NessaState& s = *State(h);
     auto* pairs = static_cast<uint8_t*>(h->lineBuffer);
     uint8_t* out = pairs;
-    for (int x = 0; x < s.width;) {
-        const auto index = static_cast<uint32_t>(indices[x]);
-        if (index >= static_cast<uint32_t>(s.colors)) return Colors();
-        int end = x + 1;
-        while (end < s.width && static_cast<uint32_t>(indices[end]) == index) ++end;
-        out = PutRun(out, index, end - x);
-        x = end;
-    }
-    return WritePairs(s, pairs, out);
+    const bool coded = oxa::ForEachIndexRun(indices, s.width, [&](Index value, int n) {
+        const auto index = static_cast<uint32_t>(value);
+        if (index >= static_cast<uint32_t>(s.colors)) return false;
+        out = PutRun(out, index, n);
+        return true;
+    });
+    return coded ? WritePairs(s, pairs, out) : Colors();
 }
 
 Status WriteIndex(OXA_Handle* h, const uint16_t* indices) {
@@ -108,33 +104,20 @@ Status WriteRle(OXA_Handle* h, const uint16_t* runs, int shift) {
     NessaState& s = *State(h);
     if (!s.ready || shift < 1 || shift > 32) return oxa::Unsupported();
     if (oxa::RunRowIsWide(shift, h->info->wideIndex != 0)) {
-        s.indices.resize(static_cast<size_t>(s.width));
-        oxa::ExpandRunRow(runs, shift, true, s.width, s.indices.data());
+        oxa::ExpandRunRow(runs, shift, true, s.width, s.indices);
         return WriteIndices(h, s.indices.data());
     }
-    const uint32_t mask = oxa::RunValueMask(shift);
     auto* pairs = static_cast<uint8_t*>(h->lineBuffer);
     uint8_t* out = pairs;
-    for (int64_t covered = 0; covered < s.width;) {
-        const uint32_t w = *runs++;
-        const int64_t n = std::min<int64_t>(shift >= 16 ? 1 : (w >> shift) + 1, s.width - covered);
-        if ((w & mask) >= static_cast<uint32_t>(s.colors)) return Colors();
-        out = PutRun(out, w & mask, n);
-        covered += n;
-    }
-    return WritePairs(s, pairs, out);
+    const bool coded = oxa::ForEachRunWord(runs, shift, s.width, [&](uint32_t index, int n) {
+        if (index >= static_cast<uint32_t>(s.colors)) return false;
+        out = PutRun(out, index, n);
+        return true;
+    });
+    return coded ? WritePairs(s, pairs, out) : Colors();
 }
 
 }  // namespace
-
-// Written files reach the disk before the host puts them in the target's place.
-int CloseFile(NessaState& s) {
-    int result = 0;
-    if (s.order == kWriting && (std::fflush(s.file) != 0 || fsync(fileno(s.file)) != 0)) result = 1;
-    if (std::fclose(s.file) != 0) result = 1;
-    return result;
-}
-
 }  // namespace nessa
 
 OXA_EXPORT int OXAwriteinfo(OXA_Handle* h) {

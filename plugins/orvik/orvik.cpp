@@ -1,6 +1,5 @@
 // CST scanner plug-in: its record, and opening and closing an image.
 #include <cstring>
-#include <new>
 
 #include "imagefmt/plugin_files.h"
 #include "plugins/orvik/orvik_state.h"
@@ -36,24 +35,11 @@ uint8_t KindOf(const char* finalName) {
 OXA_EXPORT const OXA_FormatDescriptor OXA_format = MakeFormat();
 
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return nullptr;
-    auto* s = new (std::nothrow) orvik::OrvikState;
-    if (!s) {
-        std::fclose(f);
-        return nullptr;
-    }
-    s->file = f;
-    s->kind = KindOf(h->finalName);
-    s->finalName.assign(h->finalName, strnlen(h->finalName, sizeof h->finalName));
+    auto* s = oxa::OpenWithState<orvik::OrvikState>(h);
+    if (s) s->kind = KindOf(h->finalName);
     return s;
 }
 
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    orvik::OrvikState* s = orvik::State(h);
-    if (!s) return 0;
-    const int result = std::fclose(s->file) == 0 ? 0 : 1;
-    delete s;
-    h->state = nullptr;
-    return result;
+    return oxa::CloseState<orvik::OrvikState>(h);
 }

@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_files.h"
 #include "plugins/orvik/orvik_state.h"
 
@@ -45,7 +47,7 @@ Status ReadInfo(OXA_Handle* h) {
     uint8_t b[kHeaderBytes];
     OXA_TRY(oxa::ReadAt(s.file, 0, b, sizeof b));
     s.position = -1;
-    auto u16 = [&](int at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); };
+    auto u16 = [&](int at) { return oxa::GetU16LE(b + at); };
     s.width = u16(0);
     s.height = u16(2);
     s.highestIndex = u16(8);
@@ -64,15 +66,12 @@ Status ReadInfo(OXA_Handle* h) {
     if (s.height > 0 && !oxa::FitsInFile(rowBytes, rowBytes, oxa::FileSize(s.file)))
         return ReadError();
     if (s.kind == kVga) {
-        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(256 * sizeof(OXA_PaletteEntry)));
-        if (!info.palette) return NoMemory();
         // The palette holds 256 entries, whatever the header's highest index.
+        OXA_TRY(oxa::AllocInfoPalette(info, 256));
         info.paletteCount = s.highestIndex < 256 ? s.highestIndex + 1 : 256;
         OXA_TRY(ReadMap(s, info.palette));
     } else if (s.kind == kV15) {
-        info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(32768 * sizeof(OXA_PaletteEntry)));
-        if (!info.palette) return NoMemory();
-        info.paletteCount = 32768;
+        OXA_TRY(oxa::AllocInfoPalette(info, 32768));
         for (unsigned i = 0; i < 32768; ++i)
             info.palette[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
     }
@@ -80,17 +79,13 @@ Status ReadInfo(OXA_Handle* h) {
     return h->lineBuffer ? kOk : NoMemory();
 }
 
-// Reads stored row `row` into `out`, seeking only when the stream stands elsewhere.
+// Reads stored row `row` into `out`.
 Status LoadRow(OrvikState& s, int row, uint8_t* out) {
     if (s.kind == kNone) return oxa::Unsupported();
     if (row < 0 || row >= s.height) return ReadError();
     const int64_t rowBytes = int64_t{s.width} * s.sampleBytes;
     const int64_t offset = (int64_t{row} + 1) * rowBytes;
-    const Status read = s.position == offset
-                            ? oxa::ReadExact(s.file, out, static_cast<size_t>(rowBytes))
-                            : oxa::ReadAt(s.file, offset, out, static_cast<size_t>(rowBytes));
-    s.position = read.ok() ? offset + rowBytes : -1;
-    return read;
+    return oxa::ReadAt(s.file, offset, out, static_cast<size_t>(rowBytes), s.position);
 }
 
 // Palette indices of the row in the line buffer; indices above the header's

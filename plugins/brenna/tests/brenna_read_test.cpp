@@ -9,20 +9,17 @@
 #include "plugins/brenna/brenna_state.h"
 #include "plugins/brenna/tests/vemlo_files.h"
 #include "plugins/brenna/vemlo_runs.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
 using namespace brenna_test;
 using kex::testing::ListNames;
+using kex::testing::Padded;
 using kex::testing::TempDir;
+using kex::testing::UseBuildPlugins;
 using kex::testing::WriteFile;
 
 namespace {
-
-// The host reads 128 bytes to choose a plug-in: small fixtures carry trailing filler.
-Bytes Padded(Bytes b) {
-    if (b.size() < 128) b.resize(128, 0xAB);
-    return b;
-}
 
 class BrennaRead : public ::testing::Test {
 protected:
@@ -90,7 +87,7 @@ TEST(VemloDetect, VariantOfEveryFirstThreeWords) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.version << "/" << c.type << "/" << c.flags);
-        WriteFile(dir.file("v"), Writer().U16(c.version).U16(c.type).U16(c.flags).bytes());
+        WriteFile(dir.file("v"), ByteWriter().U16LE(c.version).U16LE(c.type).U16LE(c.flags).bytes);
         FILE* f = std::fopen(dir.file("v").c_str(), "rb");
         int variant = 0;
         const oxa::Status s = brenna::Vemlo_DetectVariant(f, variant);
@@ -400,12 +397,12 @@ TEST_F(BrennaRead, OpensThatFailKeepTheirCause) {
 
 TEST_F(BrennaRead, RowsThatFail) {
     const Bytes header = ShortHeaderBytes({.type = 2, .width = 3, .height = 5});
-    Writer table;
-    for (int32_t offset : {0, 2, 10, 12, 8, 2000}) table.I32(offset);
+    ByteWriter table;
+    for (int32_t offset : {0, 2, 10, 12, 8, 2000}) table.I32LE(offset);
     // Row 0 ends before the width; row 1 is longer than two bytes a pixel;
     // row 2 is fine; row 3 has its end before its start; row 4 lies past the file.
     const Bytes rows = Pixels({2, 1, /*row 1*/ 3, 2, 3, 2, 3, 2, 3, 2, /*row 2*/ 3, 4});
-    OXA_Handle* h = OXA_Open(Put(Cat({header, table.bytes(), rows})).c_str(), "r");
+    OXA_Handle* h = OXA_Open(Put(Cat({header, table.bytes, rows})).c_str(), "r");
     ASSERT_NE(h, nullptr);
     int32_t row[3];
     for (int y : {0, 1, 3, 4}) {

@@ -10,10 +10,12 @@
 #include "plugins/brenna/color.h"
 #include "plugins/brenna/side_files.h"
 #include "plugins/brenna/tests/vemlo_files.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
 using namespace brenna_test;
 using kex::testing::TempDir;
+using kex::testing::UseBuildPlugins;
 using kex::testing::WriteFile;
 
 namespace {
@@ -206,7 +208,7 @@ TEST_F(BrennaSide, VarThatCannotBeUsed) {
          }(),
          0},
         {"more than 50 colorways: the first 50", VarFile(60, 0, 3, {}), 50},
-        {"only a header", Writer().U16(1).U8(0).U8(1).bytes(), 0},
+        {"only a header", ByteWriter().U16LE(1).U8(0).U8(1).bytes, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,19 +326,19 @@ TEST_F(BrennaSide, BspAndVspThatAreNotRead) {
         {"a .vsp without a .bsp", {}, vsp, 0, 0},
         {"a .bsp cut short", cut, vsp, 0, 0},
         {"more inks than the file holds",
-         Writer().U16(3).Fill(2).Fill(200).I32(1 << 30).Fill(800).bytes(), vsp, 0, 0},
+         ByteWriter().U16LE(3).Zeros(2).Zeros(200).I32LE(1 << 30).Zeros(800).bytes, vsp, 0, 0},
         {"a negative named-value count",
-         Writer()
-             .U16(3)
-             .Fill(202)
-             .I32(1)
-             .Fill(200 + 40 + 436 + 1 + 4 + 4 + 4 + 64)
-             .U16(0x8000)
-             .Fill(1000)
-             .bytes(),
+         ByteWriter()
+             .U16LE(3)
+             .Zeros(202)
+             .I32LE(1)
+             .Zeros(200 + 40 + 436 + 1 + 4 + 4 + 4 + 64)
+             .U16LE(0x8000)
+             .Zeros(1000)
+             .bytes,
          vsp, 0, 0},
         {"more colorways than the .vsp holds", BspFile(3, inks, {}, 2),
-         Writer().U16(3).I32(100000).Fill(44 + 3000).bytes(), 1, 0},
+         ByteWriter().U16LE(3).I32LE(100000).Zeros(44 + 3000).bytes, 1, 0},
         {"a .vsp cut short", BspFile(3, inks, {}, 2), Bytes(vsp.begin(), vsp.end() - 1), 1, 0},
     };
     for (const auto& c : cases) {

@@ -7,28 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/byte_writer.h"
+
 namespace brenna_test {
 
-using Bytes = std::vector<uint8_t>;
-
-// Little-endian fields appended in order.
-class Writer {
-public:
-    Writer& U8(int v);
-    Writer& U16(int v);
-    Writer& I32(int32_t v);
-    Writer& F32(float v);
-    Writer& Fill(size_t n, uint8_t value = 0);
-    // `text` in a field of `width` bytes, zero-padded (not terminated when it fills it).
-    Writer& Text(const std::string& text, size_t width);
-    Writer& Raw(const Bytes& bytes);
-    const Bytes& bytes() const { return bytes_; }
-
-private:
-    Bytes bytes_;
-};
-
-Bytes Cat(std::initializer_list<Bytes> parts);
+using kex::testing::Bytes;
+using kex::testing::ByteWriter;
+using kex::testing::Cat;
 
 // The 54-byte header of versions from 404; the palette follows it.
 struct ShortHeader {
@@ -102,6 +87,5 @@ struct Image {
 };
 // Reads every row through the host; false when the open or a row fails.
 bool ReadThroughHost(const std::string& path, Image& out, int* model = nullptr);
-void UseBuildPlugins();
 
 }  // namespace brenna_test

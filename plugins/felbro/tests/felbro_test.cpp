@@ -14,19 +14,13 @@
 #include "testing/temp_dir.h"
 
 using namespace felbro_test;
+using kex::testing::Padded;
 using kex::testing::ReadRgbImage;
 using kex::testing::RgbImage;
 using kex::testing::TempDir;
 using kex::testing::WriteFile;
 
 namespace {
-
-// The host reads 128 bytes to choose a plug-in by magic; trailing bytes after
-// the image data are not part of a Photoshop file's layout.
-Bytes Padded(Bytes b) {
-    if (b.size() < 128) b.resize(128, 0xAB);
-    return b;
-}
 
 Bytes Grey(int n, uint8_t from) {
     Bytes b;
@@ -64,7 +58,7 @@ constexpr Display kRed{0, {65535, 0, 0, 0}, 100};
 
 class FelbroTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const Bytes& bytes, const char* name = "f.psd") {
         WriteFile(dir.file(name), bytes);

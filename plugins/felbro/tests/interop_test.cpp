@@ -17,7 +17,7 @@ using kex::testing::TempDir;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kex::testing::Bytes;
 
 uint32_t Be32(const Bytes& b, size_t at) {
     return (uint32_t{b[at]} << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
@@ -37,7 +37,7 @@ protected:
         if (!HaveProgram("convert")) GTEST_SKIP() << "ImageMagick missing";
         if (RunCommand("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
             GTEST_SKIP() << "Pillow missing";
-        oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
+        kex::testing::UseBuildPlugins();
     }
 
     // The RGB bytes that Pillow, or ImageMagick, decodes from a file.

@@ -5,60 +5,41 @@
 namespace felbro_test {
 namespace {
 
-void Put16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v));
-}
+using kex::testing::ByteWriter;
 
-void Put32(Bytes& b, uint32_t v) {
-    Put16(b, v >> 16);
-    Put16(b, v & 0xFFFF);
-}
-
-void Append(Bytes& b, const Bytes& more) {
-    b.insert(b.end(), more.begin(), more.end());
-}
-
-void Section(Bytes& b, int64_t length, const Bytes& content) {
-    Put32(b, static_cast<uint32_t>(length < 0 ? static_cast<int64_t>(content.size()) : length));
-    Append(b, content);
+void Section(ByteWriter& w, int64_t length, const Bytes& content) {
+    w.U32BE(static_cast<uint32_t>(length < 0 ? static_cast<int64_t>(content.size()) : length));
+    w.Append(content);
 }
 
 }  // namespace
 
 Bytes Build(const Psd& p) {
-    Bytes b(p.signature.begin(), p.signature.end());
-    Put16(b, p.version);
-    b.resize(b.size() + 6, 0);
-    Put16(b, p.channels);
-    Put32(b, p.height);
-    Put32(b, p.width);
-    Put16(b, p.depth);
-    Put16(b, p.mode);
-    Section(b, p.colorModeLength, p.colorModeData);
+    ByteWriter w;
+    w.Text(p.signature, p.signature.size());
+    w.U16BE(p.version).Zeros(6).U16BE(p.channels).U32BE(p.height).U32BE(p.width);
+    w.U16BE(p.depth).U16BE(p.mode);
+    Section(w, p.colorModeLength, p.colorModeData);
 
-    Bytes resources;
+    ByteWriter resources;
     for (const Resource& r : p.resources) {
-        Append(resources, {'8', 'B', 'I', 'M'});
-        Put16(resources, r.id);
-        resources.push_back(static_cast<uint8_t>(r.name.size()));
-        resources.insert(resources.end(), r.name.begin(), r.name.end());
-        if (r.name.size() % 2 == 0) resources.push_back(0);
-        Put32(resources, static_cast<uint32_t>(r.data.size()));
-        Append(resources, r.data);
-        if (r.data.size() % 2) resources.push_back(0);
+        resources.Text("8BIM", 4).U16BE(r.id);
+        resources.U8(static_cast<uint8_t>(r.name.size())).Text(r.name, r.name.size());
+        if (r.name.size() % 2 == 0) resources.U8(0);
+        resources.U32BE(static_cast<uint32_t>(r.data.size())).Append(r.data);
+        if (r.data.size() % 2) resources.U8(0);
     }
-    Section(b, p.resourceLength, p.rawResources.empty() ? resources : p.rawResources);
-    Section(b, p.layerLength, p.layers);
+    Section(w, p.resourceLength, p.rawResources.empty() ? resources.bytes : p.rawResources);
+    Section(w, p.layerLength, p.layers);
 
-    Put16(b, p.compression);
+    w.U16BE(p.compression);
     if (p.compression == 1) {
         if (p.counts.empty())
-            for (const Bytes& row : p.rows) Put16(b, static_cast<uint32_t>(row.size()));
-        for (uint16_t count : p.counts) Put16(b, count);
+            for (const Bytes& row : p.rows) w.U16BE(static_cast<uint32_t>(row.size()));
+        for (uint16_t count : p.counts) w.U16BE(count);
     }
-    for (const Bytes& row : p.rows) Append(b, row);
-    return b;
+    for (const Bytes& row : p.rows) w.Append(row);
+    return w.bytes;
 }
 
 Bytes Packed(const Bytes& samples) {
@@ -80,14 +61,8 @@ std::vector<Bytes> Rows(const std::vector<std::vector<Bytes>>& channels, bool pa
 }
 
 Bytes ResolutionInfo(uint32_t horizontal, uint32_t vertical) {
-    Bytes b;
-    Put32(b, horizontal);
-    Put16(b, 1);  // pixels per inch
-    Put16(b, 1);
-    Put32(b, vertical);
-    Put16(b, 1);
-    Put16(b, 1);
-    return b;
+    // Pixels per inch, shown as inches, both ways.
+    return ByteWriter().U32BE(horizontal).U16BE(1).U16BE(1).U32BE(vertical).U16BE(1).U16BE(1).bytes;
 }
 
 Bytes PascalStrings(const std::vector<std::string>& texts) {
@@ -100,15 +75,13 @@ Bytes PascalStrings(const std::vector<std::string>& texts) {
 }
 
 Bytes DisplayInfos(const std::vector<Display>& channels) {
-    Bytes b;
+    ByteWriter w;
     for (const Display& d : channels) {
-        Put16(b, d.space);
-        for (uint16_t v : d.color) Put16(b, v);
-        Put16(b, d.opacity);
-        b.push_back(0);  // kind
-        b.push_back(0);
+        w.U16BE(d.space);
+        for (uint16_t v : d.color) w.U16BE(v);
+        w.U16BE(d.opacity).U8(0).U8(0);  // opacity, kind and padding
     }
-    return b;
+    return w.bytes;
 }
 
 }  // namespace felbro_test

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/byte_writer.h"
+
 namespace felbro_test {
 
-using Bytes = std::vector<uint8_t>;
+using kex::testing::Bytes;
 
 struct Resource {
     uint16_t id = 0;

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
+using kex::testing::Bytes;
 using kex::testing::HaveProgram;
 using kex::testing::RunCommand;
 using kex::testing::TempDir;
-using Bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -103,7 +104,7 @@ class GostraRender : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveProgram("gs")) GTEST_SKIP() << "Ghostscript missing";
-        oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
+        kex::testing::UseBuildPlugins();
     }
 
     // Writes RGB rows with the model position and write option.

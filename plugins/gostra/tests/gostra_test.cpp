@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "imagefmt/plugin_clock.h"
 #include "plugins/gostra/gostra_emit.h"
 #include "plugins/gostra/gostra_state.h"
 #include "testing/plugin_images.h"
@@ -138,9 +139,9 @@ public:
         h_.info().resolutionX = h_.info().resolutionY = 10;
         setenv("TZ", "UTC", 1);
         tzset();
-        gostra::SetClock([] { return time_t{1709647620}; });
+        oxa::SetClock([] { return time_t{1709647620}; });
     }
-    ~DirectWrite() { gostra::SetClock(nullptr); }
+    ~DirectWrite() { oxa::SetClock(nullptr); }
     OXA_ImageInfo& info() { return h_.info(); }
     void Size(int width, int height) {
         info().width = width;
@@ -389,7 +390,7 @@ namespace {
 
 class GostraHost : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     // Begins a write of 3 x 1 pixels with the write option.
     OXA_Handle* Begin(const std::string& path, int position, int option, int colours,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "imagefmt/plugin_clock.h"
 #include "imagefmt/plugin_files.h"
 #include "plugins/hollin/hollin_state.h"
 #include "testing/plugin_images.h"
@@ -91,7 +92,7 @@ Bytes SepFile(const Sep& s) {
 
 class HollinTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const Bytes& bytes, const char* name) {
         WriteFile(dir.file(name), bytes);
@@ -449,8 +450,7 @@ TEST_F(HollinTest, RoundTripsOfRunWords) {
         h->info->wideIndex = r.wide;
         ASSERT_EQ(OXA_WriteInfo(h), 0);
         const std::string final = h->finalName;
-        std::vector<uint16_t> words((r.runs.size() + 1) / 2);
-        std::memcpy(words.data(), r.runs.data(), r.runs.size());
+        const std::vector<uint16_t> words = kex::testing::AsWords(r.runs);
         ASSERT_EQ(OXA_WriteRleLine(h, words.data(), r.shift), 0);
         ASSERT_EQ(OXA_Close(h), 0);
         HostImage back;
@@ -468,13 +468,13 @@ public:
     DirectWrite(const std::string& path, uint32_t seed) : h_(path + ".oxa", path, "wb") {
         setenv("TZ", "UTC", 1);
         tzset();
-        hollin::SetClock([] { return time_t{1709647620}; });
+        oxa::SetClock([] { return time_t{1709647620}; });
         seed_ = seed;
-        hollin::SetSeedSource([] { return seed_; });
+        oxa::SetSeedSource([] { return seed_; });
     }
     ~DirectWrite() {
-        hollin::SetClock(nullptr);
-        hollin::SetSeedSource(nullptr);
+        oxa::SetClock(nullptr);
+        oxa::SetSeedSource(nullptr);
     }
     OXA_ImageInfo& info() { return h_.info(); }
     // Writes the rows; the file is left under the working name.

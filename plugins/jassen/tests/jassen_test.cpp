@@ -12,6 +12,7 @@
 #include "testing/temp_dir.h"
 
 using kex::testing::AllocPalette;
+using kex::testing::AsWords;
 using kex::testing::Bytes;
 using kex::testing::ByteWriter;
 using kex::testing::HostImage;
@@ -29,20 +30,13 @@ struct Row {
     Bytes data;
 };
 
-// A row of 3-byte values as the caller hands it: the bytes in memory order.
-std::vector<uint16_t> Wide(const Bytes& bytes) {
-    std::vector<uint16_t> words((bytes.size() + 1) / 2);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    return words;
-}
-
 std::string Text(const std::vector<uint8_t>& b) {
     return std::string(b.begin(), b.end());
 }
 
 class JassenTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     // Writes "<base>.hdr", ".ind" and ".ima" for the rows; returns the ".ima" path.
     std::string Put(const std::string& hdr, const std::vector<Row>& rows,
@@ -427,7 +421,7 @@ TEST_F(JassenTest, RoundTripsOfIndexAndRunRows) {
          kColours,
          17,
          true,
-         {Wide({0, 0, 0, 0, 0, 2, 1, 0, 1, 0, 0, 3, 0, 0, 3}), Wide(Bytes(15, 0))},
+         {AsWords({0, 0, 0, 0, 0, 2, 1, 0, 1, 0, 0, 3, 0, 0, 3}), AsWords(Bytes(15, 0))},
          {20, 6, 58, 7, 7, 20, 20, 20, 20, 20}},
     };
     for (const auto& c : cases) {

@@ -60,7 +60,7 @@ Bytes Btm(int width, const std::vector<Bytes>& rows, unsigned length = 128) {
 
 class KortelTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const std::string& name, const Bytes& bytes) {
         WriteFile(dir.file(name), ByteWriter().Append(bytes).PadTo(128).bytes);

@@ -57,7 +57,7 @@ Bytes PaletteBytes(size_t extra = 0) {
 
 class LumbraTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const Bytes& bytes, const char* name = "f.pub") {
         Bytes b = bytes;
@@ -353,8 +353,7 @@ TEST_F(LumbraTest, RoundTripsOfEveryRowKind) {
         OXA_Handle* h = BeginHostWrite(path, 5, 1, 3, 256);
         h->info->wideIndex = r.wide;
         ASSERT_EQ(OXA_WriteInfo(h), 0);
-        std::vector<uint16_t> words((r.runs.size() + 1) / 2);
-        std::memcpy(words.data(), r.runs.data(), r.runs.size());
+        const std::vector<uint16_t> words = kex::testing::AsWords(r.runs);
         ASSERT_EQ(OXA_WriteRleLine(h, words.data(), r.shift), 0);
         ASSERT_EQ(OXA_Close(h), 0);
         HostImage back;

@@ -60,7 +60,7 @@ bool Bit(const Bytes& file, size_t line, int j) {
 
 class MorrelTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     // A file of `pairs` (data, empty) and distinct data lines: line d's first byte is d + 1.
     std::string Put(const Hd2& hd2, const std::vector<unsigned>& pairs,

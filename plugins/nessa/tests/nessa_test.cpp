@@ -128,7 +128,7 @@ Read ReadAll(const std::string& path, const char* mode) {
 
 class NessaTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const Bytes& bytes, const char* name = "f.hds") {
         WriteFile(dir.file(name), bytes);

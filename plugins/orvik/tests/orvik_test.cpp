@@ -18,7 +18,9 @@ using kex::testing::WriteFile;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kex::testing::Bytes;
+using kex::testing::ByteWriter;
+using kex::testing::Cat;
 
 struct Header {
     uint16_t width = 12;
@@ -30,14 +32,11 @@ struct Header {
 
 // A scanner file: the header in a first block of one row's size, then the rows.
 Bytes Scan(const Header& h, int sample, const std::vector<Bytes>& rows) {
-    Bytes b;
-    for (uint16_t v : {h.width, h.height, h.widthMm, h.heightMm, h.highest}) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    b.resize(std::max<size_t>(b.size(), size_t{h.width} * sample), 0);
-    for (const Bytes& r : rows) b.insert(b.end(), r.begin(), r.end());
-    return b;
+    ByteWriter w;
+    for (uint16_t v : {h.width, h.height, h.widthMm, h.heightMm, h.highest}) w.U16LE(v);
+    w.PadTo(size_t{h.width} * sample);
+    for (const Bytes& r : rows) w.Append(r);
+    return w.bytes;
 }
 
 // A palette side file: entry i is (i, 255 - i, 7).
@@ -55,12 +54,6 @@ Bytes Rgb(int index) {
     return {static_cast<uint8_t>(index), static_cast<uint8_t>(255 - index), 7};
 }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // A row of `pixels` samples of `sample` bytes: the pattern, repeated as needed.
 Bytes Row(const Bytes& pattern, int pixels, int sample) {
     Bytes r;
@@ -72,7 +65,7 @@ Bytes Row(const Bytes& pattern, int pixels, int sample) {
 
 class OrvikTest : public ::testing::Test {
 protected:
-    void SetUp() override { oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str()); }
+    void SetUp() override { kex::testing::UseBuildPlugins(); }
 
     std::string Put(const std::string& name, const Bytes& bytes) {
         const std::string path = dir.file(name);

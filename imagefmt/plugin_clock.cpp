@@ -1,11 +1,10 @@
-// Stork proprietary plug-in: the clock and seed that tests fix.
+#include "imagefmt/plugin_clock.h"
+
 #include <time.h>
 
 #include <atomic>
 
-#include "plugins/hollin/hollin_state.h"
-
-namespace hollin {
+namespace oxa {
 namespace {
 
 ClockFn g_clock = nullptr;
@@ -36,4 +35,4 @@ uint32_t NewSeed() {
     return g_seed ? g_seed() : TimeSeed();
 }
 
-}  // namespace hollin
+}  // namespace oxa

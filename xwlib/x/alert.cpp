@@ -19,7 +19,7 @@ constexpr int kFirstButtonId = 10001;
 
 void DrawAlertIcon(Drawable d, GC gc, char kind, int x, int y) {
     Conn& c = X();
-    std::string mark;
+    char letter = 0;
     if (kind == '!' || kind == 'e') {
         // A yellow warning triangle.
         XPoint p[3] = {
@@ -31,22 +31,23 @@ void DrawAlertIcon(Drawable d, GC gc, char kind, int x, int y) {
         XSetForeground(c.dpy, gc, Pixel(0x000000));
         XDrawLines(c.dpy, d, gc, p, 3, CoordModeOrigin);
         XDrawLine(c.dpy, d, gc, p[2].x, p[2].y, p[0].x, p[0].y);
-        mark = "!";
+        letter = '!';
     } else if (kind == '?' || kind == 'i') {
         // A white bubble with a blue letter.
         XSetForeground(c.dpy, gc, Pixel(0xFFFFFF));
         XFillArc(c.dpy, d, gc, x, y, kIconSize - 1, kIconSize - 1, 0, 360 * 64);
         XSetForeground(c.dpy, gc, Pixel(0x000000));
         XDrawArc(c.dpy, d, gc, x, y, kIconSize - 1, kIconSize - 1, 0, 360 * 64);
-        mark = kind == '?' ? "?" : "i";
+        letter = kind == '?' ? '?' : 'i';
     } else {
         return;
     }
+    const std::string mark(1, letter);
     XftDraw* draw = XftDrawCreate(c.dpy, d, c.visual, c.colormap);
     const int width = TextWidth(XwAlertFont, mark);
-    const int color = mark == "!" ? 0x000000 : 0x0000C0;
+    const int color = letter == '!' ? 0x000000 : 0x0000C0;
     DrawString(draw, XwAlertFont, color, x + (kIconSize - width) / 2,
-               y + (kIconSize - FontHeight(XwAlertFont)) / 2 + (mark == "!" ? 3 : 0), mark);
+               y + (kIconSize - FontHeight(XwAlertFont)) / 2 + (letter == '!' ? 3 : 0), mark);
     XftDrawDestroy(draw);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -138,14 +139,6 @@ bool ReadableKind(const char* path) {
     return false;
 }
 
-void Release(HostHandle* hh) {
-    ErrnoKeeper keep;
-    if (hh->workFd >= 0) close(hh->workFd);
-    if (!hh->workPath.empty()) unlink(hh->workPath.c_str());
-    if (hh->h.module) Sys_FreeLibrary(hh->h.module);
-    delete hh;
-}
-
 void FreeInfoBlocks(OXA_ImageInfo* info) {
     const int inks = info->inks ? std::max(info->inkCount, 0) : 0;
     const int items = inks ? inks : std::max(info->paletteCount, 0);
@@ -174,6 +167,39 @@ void FreeInfoBlocks(OXA_ImageInfo* info) {
     OXA_Free(info->colorwayDetails);
     OXA_Free(info);
 }
+
+// The blocks the info record and the buffer slots point to, once the
+// plug-in's close has returned.
+void FreeBlocks(OXA_Handle* h) {
+    if (h->info) FreeInfoBlocks(h->info);
+    h->info = nullptr;
+    OXA_Free(h->lineBuffer);
+    OXA_Free(h->expandBuffer);
+    h->lineBuffer = h->expandBuffer = nullptr;
+}
+
+// Removes the working file that is still there, unloads the plug-in and frees
+// the handle; errno survives.
+void Release(HostHandle* hh) {
+    ErrnoKeeper keep;
+    if (hh->workFd >= 0) close(hh->workFd);
+    if (!hh->workPath.empty()) unlink(hh->workPath.c_str());
+    if (hh->h.module) Sys_FreeLibrary(hh->h.module);
+    delete hh;
+}
+
+// Undoes whatever an open did before it failed: the plug-in's close once it
+// has a state, the blocks it handed over, then the rest; errno survives.
+struct AbandonOpen {
+    void operator()(HostHandle* hh) const {
+        ErrnoKeeper keep;
+        OXA_Handle* h = &hh->h;
+        if (h->state && h->close) h->close(h);
+        FreeBlocks(h);
+        Release(hh);
+    }
+};
+using OpeningHandle = std::unique_ptr<HostHandle, AbandonOpen>;
 
 // The new image takes the target's place in one rename, keeping the old
 // target's permission bits; the target is never removed first, and the image
@@ -220,17 +246,16 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     const int slot = oxa::detail::FindFormat(path, mode);
     if (slot < 0) return nullptr;
 
-    auto* hh = new HostHandle{};
+    // Every return before the last undoes, through the owner, what was done.
+    OpeningHandle hh(new HostHandle{});
     OXA_Handle* h = &hh->h;
     if (!CopyField(h->finalName, path) || !CopyField(h->workName, path)) {
-        delete hh;
         errno = ENAMETOOLONG;
         return nullptr;
     }
     CopyField(h->mode, pluginMode);
     h->module = Sys_LoadLibrary(oxa::detail::PluginPath(slot).c_str(), 1);
     if (!h->module) {
-        delete hh;
         errno = OXA_ERR_UNSUPPORTED;
         return nullptr;
     }
@@ -251,32 +276,20 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     bind(h->close, "OXAclose");
     bind(h->setColorways, "OXAsetcolorways");
     if (!h->open || !h->close || (read && !h->readInfo) || (!read && !write)) {
-        Release(hh);
         errno = OXA_ERR_UNSUPPORTED;
         return nullptr;
     }
 
     if (write) {
-        if (!TargetWritable(path) || !CreateWorkingFile(hh, path)) {
-            Release(hh);
-            return nullptr;
-        }
+        if (!TargetWritable(path) || !CreateWorkingFile(hh.get(), path)) return nullptr;
         hh->write = true;
     }
 
     h->state = h->open(h);
-    if (!h->state) {
-        Release(hh);
-        return nullptr;
-    }
+    if (!h->state) return nullptr;
 
     auto* info = static_cast<OXA_ImageInfo*>(OXA_Alloc(sizeof(OXA_ImageInfo)));
-    if (!info) {
-        ErrnoKeeper keep;
-        h->close(h);
-        Release(hh);
-        return nullptr;
-    }
+    if (!info) return nullptr;
     h->info = info;
     const std::string base = BaseName(path);
     std::memcpy(info->name, base.c_str(), std::min(base.size(), sizeof info->name - 1));
@@ -284,13 +297,9 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
         struct stat st;
         if (stat(path, &st) == 0)
             info->fileSize = static_cast<int32_t>(std::min<off_t>(st.st_size, INT32_MAX));
-        if (h->readInfo(h, mode[0] == 'i' ? 1 : 0) != 0) {
-            ErrnoKeeper keep;
-            OXA_Close(h);
-            return nullptr;
-        }
+        if (h->readInfo(h, mode[0] == 'i' ? 1 : 0) != 0) return nullptr;
     }
-    return h;
+    return &hh.release()->h;
 }
 
 int OXA_Close(OXA_Handle* h) {
@@ -300,11 +309,7 @@ int OXA_Close(OXA_Handle* h) {
         h->info && h->rowsWritten == h->info->height && (!hh->write || hh->infoWritten);
     int result = h->close ? h->close(h) : 0;
     ErrnoKeeper keep;
-    if (h->info) FreeInfoBlocks(h->info);
-    h->info = nullptr;
-    OXA_Free(h->lineBuffer);
-    OXA_Free(h->expandBuffer);
-    h->lineBuffer = h->expandBuffer = nullptr;
+    FreeBlocks(h);
     if (hh->write) {
         if (complete && result == 0) {
             result = Commit(hh);

@@ -151,7 +151,7 @@ void FreeInfoBlocks(OXA_ImageInfo* info) {
             OXA_ColorwayInk* list = info->colorways[c].items;
             if (!list) continue;
             for (int i = 0; i < items; ++i)
-                if (list[i].kind == 4) OXA_Free(list[i].value.levelNames.names);
+                if (list[i].kind == OXA_INK_LEVEL_NAMES) OXA_Free(list[i].value.levelNames.names);
             OXA_Free(list);
         }
     }

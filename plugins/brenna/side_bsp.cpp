@@ -107,7 +107,7 @@ Status ReadBsp(FileCursor& c, BspInks& out) {
 
 Status ReadVspInk(FileCursor& c, uint16_t version, uint16_t records, int levels,
                   OXA_ColorwayInk& item, OXA_InkDetail& detail) {
-    item.kind = 4;
+    item.kind = OXA_INK_LEVEL_NAMES;
     OXA_TRY(c.Skip(200));
     OXA_TRY(c.Text(item.text, 200));
     OXA_TRY(c.Text(detail.text, 200));

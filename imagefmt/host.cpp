@@ -17,6 +17,7 @@
 #include "imagefmt/format_table.h"
 #include "imagefmt/oxa_host.h"
 #include "imagefmt/runword.h"
+#include "support/paths.h"
 #include "support/sys.h"
 #include "support/sys_file.h"
 
@@ -67,11 +68,6 @@ bool CopyField(char (&field)[N], const std::string& text) {
     if (text.size() >= N) return false;
     std::memcpy(field, text.c_str(), text.size() + 1);
     return true;
-}
-
-std::string BaseName(const std::string& path) {
-    size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string PluginMode(const char* mode) {
@@ -291,7 +287,7 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     auto* info = static_cast<OXA_ImageInfo*>(OXA_Alloc(sizeof(OXA_ImageInfo)));
     if (!info) return nullptr;
     h->info = info;
-    const std::string base = BaseName(path);
+    const std::string base = kex::BaseName(path);
     std::memcpy(info->name, base.c_str(), std::min(base.size(), sizeof info->name - 1));
     if (read) {
         struct stat st;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/svcctl/svcctl.h"
 #include "service/corvend.h"
@@ -64,9 +65,7 @@ protected:
 };
 
 std::string OwnPath() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return std::string(path, static_cast<size_t>(n));
+    return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
 TEST_F(Switches, CreateWritesEnablesAndStarts) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "service/limits.h"
+#include "support/fd.h"
 
 struct Connection;
 
@@ -24,7 +25,7 @@ struct SessionTracker {
 struct ServiceContext {
     std::string base;       // the print system's directory, absolute, without a trailing '/'
     std::string base_real;  // the same with every link resolved
-    int base_fd = -1;       // every file the handlers touch is reached from here
+    kex::Fd base_fd;        // every file the handlers touch is reached from here
     std::string spool;      // "<base>/spool"
     std::string printd;     // "<base>/qz-printd"
     uint32_t (*clock)() = nullptr;         // seconds since 1970 for job names
@@ -42,7 +43,7 @@ inline int64_t SteadyMillis() {
 
 // One accepted connection, owned by its thread.
 struct Connection {
-    int sock = -1;
+    kex::Fd sock;
     uint32_t marker = 0;  // as received; any other value than 0x01020304 swaps every u32
     ServiceContext* context = nullptr;
     // Since when the session has been waiting for bytes from its peer; 0 while

@@ -9,21 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fd.h"
 #include "support/sys.h"
-
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd();
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The text of a fixed-width field: up to its first zero byte or its end.
 std::string FieldText(const char* field, size_t width);
@@ -31,11 +18,11 @@ std::string FieldText(const char* field, size_t width);
 // "..", without '/', '\\' or ':'.
 bool IsPlainName(const std::string& name);
 
-// A directory `relative` beneath `dir_fd`, for reading; -1 when missing or a link.
-int OpenDirBeneath(int dir_fd, const std::string& relative);
-// A regular file beneath `dir_fd`, read-only, with its status; -1 when missing,
-// not a regular file or reached through a link.
-int OpenFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
+// A directory `relative` beneath `dir_fd`, for reading; none when missing or a link.
+kex::Fd OpenDirBeneath(int dir_fd, const std::string& relative);
+// A regular file beneath `dir_fd`, read-only, with its status; none when
+// missing, not a regular file or reached through a link.
+kex::Fd OpenFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
 // The status of a regular file beneath `dir_fd`, links not followed.
 bool StatFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
 

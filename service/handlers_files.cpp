@@ -15,9 +15,9 @@ namespace {
 
 SessionStep SendList(Connection* c, const char* file_name) {
     struct stat st;
-    const Fd file(OpenFileBeneath(c->context->base_fd, file_name, &st));
+    const kex::Fd file = OpenFileBeneath(c->context->base_fd.get(), file_name, &st);
     std::vector<unsigned char> bytes;
-    if (file.get() >= 0 && st.st_size > 1 && static_cast<uint64_t>(st.st_size) <= MAX_LIST_FILE) {
+    if (file.valid() && st.st_size > 1 && static_cast<uint64_t>(st.st_size) <= MAX_LIST_FILE) {
         bytes.resize(static_cast<size_t>(st.st_size));
         const long got = ReadUpTo(file.get(), bytes.data(), bytes.size());
         bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
@@ -60,10 +60,11 @@ SessionStep cmd_gamut_file(Connection* c) {
     const std::string device = FieldText(device_field, sizeof device_field);
     const std::string name = FieldText(name_field, sizeof name_field);
     struct stat st {};
-    const Fd file(IsPlainName(device) && IsPlainName(name)
-                      ? OpenFileBeneath(c->context->base_fd, GamutPath(device, name), &st)
-                      : -1);
-    if (file.get() < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
+    const kex::Fd file =
+        IsPlainName(device) && IsPlainName(name)
+            ? OpenFileBeneath(c->context->base_fd.get(), GamutPath(device, name), &st)
+            : kex::Fd();
+    if (!file.valid() || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
         const unsigned char nothing[8] = {};
         SendBytes(c, nothing, sizeof nothing);
         return SessionStep::Continue;
@@ -90,9 +91,11 @@ SessionStep cmd_gamut_list(Connection* c) {
     if (!RecvField(c, field, sizeof field)) return SessionStep::End;
     const std::string device = FieldText(field, sizeof field);
     // The configuration files and their gamut files share the device's directory.
-    const Fd dir(IsPlainName(device) ? OpenDirBeneath(c->context->base_fd, "gamut/" + device) : -1);
+    const kex::Fd dir = IsPlainName(device)
+                            ? OpenDirBeneath(c->context->base_fd.get(), "gamut/" + device)
+                            : kex::Fd();
     std::vector<Sys_ListedEntry> files;
-    if (dir.get() >= 0) files = ListRegularFiles(dir.get(), "*.cfg", SYS_SORT_TIME);
+    if (dir.valid()) files = ListRegularFiles(dir.get(), "*.cfg", SYS_SORT_TIME);
     std::vector<unsigned char> reply(4 + files.size() * GAMUT_RECORD_SIZE);
     PutU32(c, reply.data(), static_cast<uint32_t>(files.size()));
     unsigned char* at = reply.data() + 4;

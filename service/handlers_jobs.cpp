@@ -56,7 +56,7 @@ bool IsJobName(const std::string& name) {
 
 // A job file opened for the spool reply, with the bytes it contributes.
 struct SpoolPart {
-    Fd file;
+    kex::Fd file;
     uint64_t size;
 };
 
@@ -107,9 +107,9 @@ bool StreamReply(Connection* c, uint64_t total, const std::vector<SpoolPart>& pa
 }  // namespace
 
 SessionStep cmd_spool_contents(Connection* c) {
-    const Fd spool(OpenDirBeneath(c->context->base_fd, "spool"));
+    const kex::Fd spool = OpenDirBeneath(c->context->base_fd.get(), "spool");
     std::vector<Sys_ListedEntry> files;
-    if (spool.get() >= 0) files = ListRegularFiles(spool.get(), "*.spl", SYS_SORT_NAME);
+    if (spool.valid()) files = ListRegularFiles(spool.get(), "*.spl", SYS_SORT_NAME);
     // The files are held open from the count sent first to their last byte,
     // so that a job removed meanwhile still arrives as counted.
     files.resize(std::min({files.size(), MAX_SPOOL_FILES, c->context->spool_files.Total()}));
@@ -122,9 +122,9 @@ SessionStep cmd_spool_contents(Connection* c) {
         const auto size = static_cast<uint64_t>(std::max(f.entry.size, 0));
         if (total + size > MAX_SPOOL_REPLY) continue;
         struct stat st;
-        Fd file(OpenFileBeneath(spool.get(), f.name, &st));
+        kex::Fd file = OpenFileBeneath(spool.get(), f.name, &st);
         // A file that shrank since the listing adds nothing; the next one takes its place.
-        if (file.get() < 0 || static_cast<uint64_t>(st.st_size) < size) continue;
+        if (!file.valid() || static_cast<uint64_t>(st.st_size) < size) continue;
         parts.push_back({std::move(file), size});
         total += size;
     }
@@ -141,20 +141,21 @@ SessionStep cmd_submit_job(Connection* c) {
         return SessionStep::End;
     }
     const std::string name = FieldText(field, sizeof field);
-    const Fd spool(IsJobName(name) ? OpenDirBeneath(c->context->base_fd, "spool") : -1);
+    const kex::Fd spool =
+        IsJobName(name) ? OpenDirBeneath(c->context->base_fd.get(), "spool") : kex::Fd();
     // The job is written beside its final name and takes it only when complete.
     char temp[64];
     snprintf(temp, sizeof temp, ".%.15s.%u.part", name.c_str(), g_temp_sequence.fetch_add(1));
-    const Fd out(
-        spool.get() >= 0
+    const kex::Fd out(
+        spool.valid()
             ? openat(spool.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664)
             : -1);
     bool whole = false;
     if (!ReceiveJobData(c, n, out.get(), &whole)) {
-        if (out.get() >= 0) unlinkat(spool.get(), temp, 0);
+        if (out.valid()) unlinkat(spool.get(), temp, 0);
         return SessionStep::End;
     }
-    if (out.get() < 0) {
+    if (!out.valid()) {
         SendResult(c, false);
         return SessionStep::Continue;
     }
@@ -184,8 +185,8 @@ SessionStep cmd_delete_job(Connection* c) {
     const std::string name = FieldText(field, sizeof field);
     bool removed = false;
     if (IsJobName(name)) {
-        const Fd spool(OpenDirBeneath(c->context->base_fd, "spool"));
-        removed = spool.get() >= 0 && unlinkat(spool.get(), (name + ".spl").c_str(), 0) == 0;
+        const kex::Fd spool = OpenDirBeneath(c->context->base_fd.get(), "spool");
+        removed = spool.valid() && unlinkat(spool.get(), (name + ".spl").c_str(), 0) == 0;
     }
     SendResult(c, removed);
     return SessionStep::Continue;
@@ -200,7 +201,7 @@ SessionStep cmd_delete_file(Connection* c) {
         const std::string path = AbsolutePath(text);
         std::string relative = RelativeBelow(path, c->context->base);
         if (relative.empty()) relative = RelativeBelow(path, c->context->base_real);
-        removed = !relative.empty() && RemoveFileBeneath(c->context->base_fd, relative);
+        removed = !relative.empty() && RemoveFileBeneath(c->context->base_fd.get(), relative);
     }
     SendResult(c, removed);
     return SessionStep::Continue;
@@ -210,10 +211,10 @@ SessionStep cmd_printd_handover(Connection* c) {
     // The daemon gets the connection itself as its standard input.
     const char* argv[] = {c->context->printd.c_str(), "-l", nullptr};
     // The daemon waits on the connection as long as it likes.
-    SetPeerTimeouts(c->sock, 0);
-    const intptr_t pid = Sys_SpawnProgram(argv[0], argv, c->sock, -1);
+    SetPeerTimeouts(c->sock.get(), 0);
+    const intptr_t pid = Sys_SpawnProgram(argv[0], argv, c->sock.get(), -1);
     if (pid < 0) {
-        SetPeerTimeouts(c->sock, c->context->timeout_seconds);
+        SetPeerTimeouts(c->sock.get(), c->context->timeout_seconds);
         return SessionStep::Continue;
     }
     Sys_WaitProgram(pid);

@@ -18,6 +18,15 @@ struct ServerOptions {
     size_t max_sessions = 0;             // 0: as many as the descriptor limit allows
 };
 
+// Why an address could not be listened on: the call that failed and its errno.
+struct ListenFailure {
+    std::string address;
+    const char* call = "";  // "address" (not an IPv4 address), "socket", "bind", "listen"
+    int error = 0;
+    // "192.0.2.1: bind: Cannot assign requested address"
+    std::string Text() const;
+};
+
 // The host's own IPv4 interface addresses, loopback first, without repeats.
 std::vector<std::string> HostAddresses();
 
@@ -48,6 +57,8 @@ public:
     // The port of the first listener.
     int Port() const;
     size_t Listeners() const { return listeners_.size(); }
+    // The addresses that Open could not listen on, and why.
+    const std::vector<ListenFailure>& ListenFailures() const { return listen_failures_; }
     // Accepts connections until Stop or a failure of the wait; then closes
     // the listeners. Returns 0.
     int Run();
@@ -59,7 +70,7 @@ public:
 
 private:
     void Accept(int listener);
-    void StartConnection(int sock);
+    void StartConnection(kex::Fd sock);
     // Takes a new session in, ending the longest waiting one when the server is
     // full; false when there is no room. Under the tracker's lock.
     bool Admit(Connection* c);
@@ -67,8 +78,9 @@ private:
     ServerOptions options_;
     size_t session_limit_ = 1;
     ServiceContext context_;
-    std::vector<int> listeners_;
-    int wake_fd_ = -1;
+    std::vector<kex::Fd> listeners_;
+    std::vector<ListenFailure> listen_failures_;
+    kex::Fd wake_fd_;
 };
 
 // The foreground server: runs until the process ends. 0, or -1 when it cannot listen.

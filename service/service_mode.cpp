@@ -61,6 +61,9 @@ void service_main() {
         Report(svc::State::StartPending, 0, "Corvend: SetServiceStatus error %d\n");
         if (!server.Open()) {
             // Nothing listens: say so rather than report a service that serves nobody.
+            for (const ListenFailure& failure : server.ListenFailures())
+                printf("Corvend: cannot listen on %s\n", failure.Text().c_str());
+            fflush(stdout);
             g_exit_code = -1;
             Report(svc::State::Stopped, 1, "Corvend: SetServiceStatus error %d\n");
             return;

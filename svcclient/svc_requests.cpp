@@ -9,6 +9,7 @@
 
 #include "service/proto/protocol.h"
 #include "service/proto/sock_io.h"
+#include "support/fd.h"
 #include "support/sys_proc.h"
 #include "svcclient/svcclient.h"
 
@@ -115,21 +116,20 @@ int svc_gamut_file(int sock, const char* device, const char* gamut_name, const c
         !Send(sock, name_field.bytes, sizeof name_field.bytes) || !Recv(sock, head, sizeof head))
         return -1;
     if (head[1] == 0) return 0;
-    const int fd =
-        local_path ? open(local_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
-    int result = fd < 0 ? 1 : 0;  // without a file the data is still read, to stay in step
+    kex::Fd file(local_path ? open(local_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                            : -1);
+    int result = file.valid() ? 0 : 1;  // without a file the data is still read, to stay in step
     std::vector<char> piece(GAMUT_PIECE);
     for (uint32_t left = head[1]; left > 0;) {
         const size_t n = std::min<size_t>(left, GAMUT_PIECE);
-        if (!Recv(sock, piece.data(), n)) {
-            if (fd >= 0) close(fd);
-            return -1;
-        }
-        if (fd >= 0 && write(fd, piece.data(), n) != static_cast<ssize_t>(n)) result = 1;
+        if (!Recv(sock, piece.data(), n)) return -1;
+        if (file.valid() && write(file.get(), piece.data(), n) != static_cast<ssize_t>(n))
+            result = 1;
         left -= static_cast<uint32_t>(n);
     }
-    if (fd >= 0) {
-        if (close(fd) != 0) result = 1;
+    if (file.valid()) {
+        // A close that fails may have lost data: it counts as a failed write.
+        if (close(file.Release()) != 0) result = 1;
         Sys_SetFileTimes(local_path, head[0], head[0]);
     }
     return result;

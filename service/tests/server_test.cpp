@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -393,6 +395,28 @@ TEST(Listeners, AtMostFiveInTheGivenOrder) {
     CorvendServer server(options);
     ASSERT_TRUE(server.Open());
     EXPECT_EQ(server.Listeners(), 5u);
+}
+
+TEST(Listeners, EachAddressNotListenedOnKeepsItsCause) {
+    LoopbackServer first;
+    EXPECT_TRUE(first.server().ListenFailures().empty());
+    TempDir base;
+    ServerOptions options;
+    options.base = base.path();
+    options.port = first.port();
+    // 192.0.2.1 is kept for documentation: no host has it.
+    options.addresses = {"not an address", "192.0.2.1", "127.0.0.1", "127.0.0.2"};
+    CorvendServer second(options);
+    ASSERT_TRUE(second.Open());
+    EXPECT_EQ(second.Listeners(), 1u);
+    const std::vector<ListenFailure>& failures = second.ListenFailures();
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].address, "not an address");
+    EXPECT_STREQ(failures[0].call, "address");
+    EXPECT_EQ(failures[1].Text(), "192.0.2.1: bind: " + std::string(strerror(EADDRNOTAVAIL)));
+    EXPECT_EQ(failures[2].address, "127.0.0.1");
+    EXPECT_STREQ(failures[2].call, "bind");
+    EXPECT_EQ(failures[2].error, EADDRINUSE);
 }
 
 TEST(Listeners, HostAddressesBeginWithLoopbackWithoutRepeats) {

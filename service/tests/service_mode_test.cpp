@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -167,6 +169,8 @@ TEST_F(Program, ServiceThatCannotListenReportsStopped) {
     EXPECT_EQ(NextNotification(), "STATUS=starting");
     EXPECT_EQ(NextNotification(), "STATUS=stopped\nERRNO=1");
     EXPECT_EQ(Wait(), 255);
+    EXPECT_EQ(Printed(), "Corvend: cannot listen on 192.0.2.1: bind: " +
+                             std::string(strerror(EADDRNOTAVAIL)) + "\n");
 }
 
 TEST_F(Program, ForegroundServerServes) {

@@ -24,6 +24,7 @@
 
 #include "service/proto/protocol.h"
 #include "service/tests/peer.h"
+#include "support/fd.h"
 
 namespace {
 
@@ -225,10 +226,12 @@ TEST_F(Program, ClientIsAnsweredWhileAThousandSilentPeersAreConnected) {
     Start({}, "ulimit -n 64");
     ASSERT_TRUE(Serves());
     // Each peer connects and says nothing after its byte-order marker.
+    std::vector<kex::Fd> owned;
     std::vector<pollfd> silent;
     for (int i = 0; i < 1000; ++i) {
         const int sock = StartConnect(port_);
         ASSERT_GE(sock, 0);
+        owned.emplace_back(sock);
         silent.push_back({sock, POLLOUT, 0});
     }
     for (int round = 0; round < 30; ++round)
@@ -245,7 +248,6 @@ TEST_F(Program, ClientIsAnsweredWhileAThousandSilentPeersAreConnected) {
                    client.Recv(16).size() == 16;
     }
     EXPECT_TRUE(answered);
-    for (const pollfd& p : silent) close(p.fd);
 }
 
 TEST_F(Program, ForegroundWithoutBaseDirectoryEnds) {

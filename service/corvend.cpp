@@ -114,9 +114,9 @@ ServerOptions ServerOptionsFromEnvironment() {
     ServerOptions options;
     const char* base = Sys_GetNamedDir("Calvera");
     options.base = base ? base : "";
-    options.port = static_cast<int>(NumberSetting(CORVEND_PORT_VARIABLE, 0, 65535, CORVEND_PORT));
-    options.timeout_seconds = static_cast<int>(
-        NumberSetting("KEX_CORVEND_TIMEOUT", 1, 24 * 3600, options.timeout_seconds));
+    options.port = static_cast<int>(NumberSetting(kCorvendPortVariable, 0, 65535, kCorvendPort));
+    options.timeoutSeconds = static_cast<int>(
+        NumberSetting("KEX_CORVEND_TIMEOUT", 1, 24 * 3600, options.timeoutSeconds));
     if (const char* list = getenv("KEX_CORVEND_LISTEN"); list && *list) {
         std::string text = list;
         for (size_t start = 0; start <= text.size();) {
@@ -129,7 +129,7 @@ ServerOptions ServerOptionsFromEnvironment() {
     return options;
 }
 
-int corvend_main(int argc, char** argv) {
+int CorvendMain(int argc, char** argv) {
     // A peer that goes away must never end the process.
     signal(SIGPIPE, SIG_IGN);
     const char* option = argc > 1 ? argv[1] : nullptr;

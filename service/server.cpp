@@ -80,18 +80,18 @@ void connection_thread(void* arg) {
 }  // namespace
 
 bool PrepareContext(const std::string& base, ServiceContext* context) {
-    if (base.empty() || context->base_fd.valid()) return false;
+    if (base.empty() || context->baseFd.valid()) return false;
     context->base = AbsolutePath(base);
     char real[PATH_MAX];
-    context->base_real = realpath(context->base.c_str(), real) ? real : context->base;
+    context->baseReal = realpath(context->base.c_str(), real) ? real : context->base;
     context->spool = context->base + "/spool";
     context->printd = context->base + "/qz-printd";
-    context->spool_files.SetTotal(LimitsOfThisProcess().spool_files);
-    context->base_fd.Reset(open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!context->base_fd.valid()) return false;
+    context->spoolFiles.SetTotal(LimitsOfThisProcess().spoolFiles);
+    context->baseFd.Reset(open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!context->baseFd.valid()) return false;
     // Modes filtered by the umask, and never writable by everyone.
-    mkdirat(context->base_fd.get(), "spool", 0775);
-    mkdirat(context->base_fd.get(), "gamut", 0775);
+    mkdirat(context->baseFd.get(), "spool", 0775);
+    mkdirat(context->baseFd.get(), "gamut", 0775);
     return true;
 }
 
@@ -99,7 +99,7 @@ void ServeSession(Connection* c) {
     uint32_t marker = 0;
     if (!RecvBytes(c, &marker, 4)) return;
     c->marker = marker;
-    const uint8_t ack = CORVEND_ACK;
+    const uint8_t ack = kCorvendAck;
     sock_send_all(c->sock.get(), &ack, 1);
     for (;;) {
         int opcode;
@@ -147,9 +147,9 @@ std::string ListenFailure::Text() const {
 }
 
 int read_request_header(int sock) {
-    unsigned char header[CORVEND_HEADER_SIZE];
+    unsigned char header[kCorvendHeaderSize];
     if (sock_recv_all(sock, header, sizeof header) != sizeof header) return -7;
-    if (memcmp(header, CORVEND_MAGIC, sizeof CORVEND_MAGIC) != 0) return -6;
+    if (memcmp(header, kCorvendMagic, sizeof kCorvendMagic) != 0) return -6;
     return header[3];
 }
 
@@ -162,12 +162,12 @@ CorvendServer::~CorvendServer() {
 
 bool CorvendServer::Open() {
     context_.clock = options_.clock;
-    context_.timeout_seconds = std::max(options_.timeout_seconds, 1);
-    session_limit_ = options_.max_sessions ? options_.max_sessions : LimitsOfThisProcess().sessions;
+    context_.timeoutSeconds = std::max(options_.timeoutSeconds, 1);
+    sessionLimit_ = options_.maxSessions ? options_.maxSessions : LimitsOfThisProcess().sessions;
     if (!PrepareContext(options_.base, &context_)) return false;
 
-    wake_fd_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake_fd_.valid()) return false;
+    wakeFd_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wakeFd_.valid()) return false;
     const std::vector<std::string> addresses =
         options_.addresses.empty() ? HostAddresses() : options_.addresses;
     for (const auto& address : addresses) {
@@ -176,7 +176,7 @@ bool CorvendServer::Open() {
         if (kex::Fd sock = Listen(address, options_.port, &failure); sock.valid())
             listeners_.push_back(std::move(sock));
         else
-            listen_failures_.push_back(std::move(failure));
+            listenFailures_.push_back(std::move(failure));
     }
     return !listeners_.empty();
 }
@@ -191,7 +191,7 @@ int CorvendServer::Port() const {
 
 int CorvendServer::Run() {
     std::vector<pollfd> fds;
-    fds.push_back({wake_fd_.get(), POLLIN, 0});
+    fds.push_back({wakeFd_.get(), POLLIN, 0});
     for (const kex::Fd& listener : listeners_) fds.push_back({listener.get(), POLLIN, 0});
     for (;;) {
         const int ready = poll(fds.data(), fds.size(), -1);
@@ -210,13 +210,13 @@ void CorvendServer::Accept(int listener) {
         // Replies go out in pieces (a head, then the data): send each at once.
         const int on = 1;
         setsockopt(sock.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        SetPeerTimeouts(sock.get(), context_.timeout_seconds);
+        SetPeerTimeouts(sock.get(), context_.timeoutSeconds);
         StartConnection(std::move(sock));
         return;
     }
     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // Out of descriptors: the pending connection would wake us at once again.
-        pollfd wake{wake_fd_.get(), POLLIN, 0};
+        pollfd wake{wakeFd_.get(), POLLIN, 0};
         poll(&wake, 1, kBackoffMs);
     }
 }
@@ -225,7 +225,7 @@ void CorvendServer::StartConnection(kex::Fd sock) {
     auto* c = new (std::nothrow) Connection{std::move(sock), 0, &context_};
     if (!c) return;
     // It waits for its peer's marker from now on.
-    c->waiting_since = SteadyMillis();
+    c->waitingSince = SteadyMillis();
     bool admitted;
     {
         std::lock_guard<std::mutex> hold(context_.sessions.lock);
@@ -246,13 +246,13 @@ void CorvendServer::StartConnection(kex::Fd sock) {
 
 bool CorvendServer::Admit(Connection* c) {
     SessionTracker& sessions = context_.sessions;
-    if (sessions.open.size() - sessions.closing >= session_limit_) {
+    if (sessions.open.size() - sessions.closing >= sessionLimit_) {
         // A peer that keeps the service waiting gives way to a new one: the
         // session that has waited longest for its peer ends.
         Connection* longest = nullptr;
         int64_t since = INT64_MAX;
         for (Connection* open : sessions.open) {
-            const int64_t t = open->waiting_since;
+            const int64_t t = open->waitingSince;
             if (!open->closing && t != 0 && t < since && open->sock.valid()) {
                 longest = open;
                 since = t;
@@ -266,17 +266,17 @@ bool CorvendServer::Admit(Connection* c) {
     }
     // Sessions that were told to end hold their descriptors a moment longer:
     // a quarter more than the limit at most.
-    if (sessions.open.size() - sessions.closing >= session_limit_ ||
-        sessions.open.size() >= session_limit_ + session_limit_ / 4 + 1)
+    if (sessions.open.size() - sessions.closing >= sessionLimit_ ||
+        sessions.open.size() >= sessionLimit_ + sessionLimit_ / 4 + 1)
         return false;
     sessions.open.insert(c);
     return true;
 }
 
 void CorvendServer::Stop() {
-    if (!wake_fd_.valid()) return;
+    if (!wakeFd_.valid()) return;
     const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wake_fd_.get(), &one, sizeof one);
+    [[maybe_unused]] ssize_t n = write(wakeFd_.get(), &one, sizeof one);
 }
 
 void CorvendServer::CloseSessions() {

@@ -10,7 +10,7 @@
 #include "support/swap.h"
 
 inline uint32_t PeerOrder(const Connection* c, uint32_t value) {
-    if (c->marker != CORVEND_MARKER) swap32(&value);
+    if (c->marker != kCorvendMarker) swap32(&value);
     return value;
 }
 

@@ -43,11 +43,11 @@ bool Resolve(const char* host, in_addr* address) {
 }
 
 int ServicePort() {
-    const char* text = getenv(CORVEND_PORT_VARIABLE);
-    if (!text || !*text) return CORVEND_PORT;
+    const char* text = getenv(kCorvendPortVariable);
+    if (!text || !*text) return kCorvendPort;
     char* end = nullptr;
     const long port = strtol(text, &end, 10);
-    return *end == '\0' && port > 0 && port <= 65535 ? static_cast<int>(port) : CORVEND_PORT;
+    return *end == '\0' && port > 0 && port <= 65535 ? static_cast<int>(port) : kCorvendPort;
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ int svc_connect_port(const char* host, int port) {
         rc = connect(sock.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) return -4;
-    const uint32_t marker = CORVEND_MARKER;
+    const uint32_t marker = kCorvendMarker;
     uint8_t ack = 0;
     if (sock_send_all(sock.get(), &marker, 4) != 4 || sock_recv_all(sock.get(), &ack, 1) != 1)
         return -4;
@@ -123,7 +123,7 @@ int svc_close(int sock) {
 }
 
 int svc_send_header(int sock, int opcode) {
-    const char header[4] = {CORVEND_MAGIC[0], CORVEND_MAGIC[1], CORVEND_MAGIC[2],
+    const char header[4] = {kCorvendMagic[0], kCorvendMagic[1], kCorvendMagic[2],
                             static_cast<char>(opcode)};
     return sock_send_all(sock, header, 4);
 }

@@ -52,7 +52,7 @@ protected:
         env_ = {"KEX_REGISTRY_KEX=" + work_.file("registry.kex"),
                 "KEX_REGISTRY_MACHINE=" + work_.file("machine.reg"),
                 "KEX_REGISTRY_USER=" + work_.file("user.reg"), "KEX_CORVEND_LISTEN=127.0.0.1",
-                std::string(CORVEND_PORT_VARIABLE) + "=" + std::to_string(port_),
+                std::string(kCorvendPortVariable) + "=" + std::to_string(port_),
                 "PATH=/usr/bin:/bin",
                 // Whatever runs, it never reaches the machine's service manager.
                 "KEX_SVCCTL_UNIT_DIR=" + work_.file("units"), "KEX_SVCCTL_SYSTEMCTL=/bin/false"};
@@ -86,10 +86,10 @@ protected:
     }
 
     // With a prefix, the program runs through the shell: "<prefix>; exec corvend ...".
-    void Start(std::vector<std::string> args, const std::string& shell_prefix = "") {
+    void Start(std::vector<std::string> args, const std::string& shellPrefix = "") {
         args.insert(args.begin(), CORVEND_PROGRAM);
-        if (!shell_prefix.empty())
-            args.insert(args.begin(), {"/bin/sh", "-c", shell_prefix + "; exec \"$0\" \"$@\""});
+        if (!shellPrefix.empty())
+            args.insert(args.begin(), {"/bin/sh", "-c", shellPrefix + "; exec \"$0\" \"$@\""});
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

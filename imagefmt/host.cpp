@@ -17,6 +17,7 @@
 #include "imagefmt/format_table.h"
 #include "imagefmt/oxa_host.h"
 #include "imagefmt/runword.h"
+#include "support/fd.h"
 #include "support/paths.h"
 #include "support/sys.h"
 #include "support/sys_file.h"
@@ -29,7 +30,7 @@ struct HostHandle {
     OXA_Handle h;
     bool write = false;
     std::string workPath;      // the working file in the target's directory
-    int workFd = -1;           // the working file as created, open until the close
+    kex::Fd workFd;            // the working file as created, open until the close
     bool infoWritten = false;  // OXAwriteinfo succeeded: only then can the image be complete
     int expandWidth = 0;       // values the expansion buffer holds beyond its 512 spare
 };
@@ -100,7 +101,7 @@ bool CreateWorkingFile(HostHandle* hh, const std::string& path) {
             continue;
         }
         hh->workPath = work;
-        hh->workFd = fd;
+        hh->workFd.Reset(fd);
         const std::string itself = "/proc/self/fd/" + std::to_string(fd);
         // Without /proc the plug-in can only be given the name itself.
         CopyField(hh->h.workName, access(itself.c_str(), F_OK) == 0 ? itself : work);
@@ -118,12 +119,7 @@ bool TargetWritable(const std::string& path) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return true;
-    }
-    return errno == ENOENT;
+    return kex::Fd(open(path.c_str(), O_WRONLY | O_CLOEXEC)).valid() || errno == ENOENT;
 }
 
 // A file to read must be a regular file: a pipe or a device would block or
@@ -175,10 +171,9 @@ void FreeBlocks(OXA_Handle* h) {
 }
 
 // Removes the working file that is still there, unloads the plug-in and frees
-// the handle; errno survives.
+// the handle with the working file's descriptor; errno survives.
 void Release(HostHandle* hh) {
     ErrnoKeeper keep;
-    if (hh->workFd >= 0) close(hh->workFd);
     if (!hh->workPath.empty()) unlink(hh->workPath.c_str());
     if (hh->h.module) Sys_FreeLibrary(hh->h.module);
     delete hh;
@@ -204,14 +199,14 @@ int Commit(HostHandle* hh) {
     const OXA_Handle* h = &hh->h;
     // The working name must still lead to the file the plug-in wrote.
     struct stat mine, named;
-    if (fstat(hh->workFd, &mine) != 0 || lstat(hh->workPath.c_str(), &named) != 0 ||
+    if (fstat(hh->workFd.get(), &mine) != 0 || lstat(hh->workPath.c_str(), &named) != 0 ||
         mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) {
         errno = EEXIST;
         return -1;
     }
     struct stat st;
-    if (stat(h->finalName, &st) == 0) fchmod(hh->workFd, st.st_mode & 07777);
-    return Sys_DurableRename(hh->workFd, AT_FDCWD, hh->workPath.c_str(), h->finalName);
+    if (stat(h->finalName, &st) == 0) fchmod(hh->workFd.get(), st.st_mode & 07777);
+    return Sys_DurableRename(hh->workFd.get(), AT_FDCWD, hh->workPath.c_str(), h->finalName);
 }
 
 int Unsupported() {

@@ -1,6 +1,9 @@
 // Support library: a file descriptor with one owner.
 #pragma once
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace kex {
@@ -25,7 +28,15 @@ public:
     // Hands the descriptor over without closing it.
     int Release() { return std::exchange(fd_, -1); }
     // Closes the descriptor held, errno left as it was, and holds `fd` instead.
-    void Reset(int fd = -1);
+    void Reset(int fd = -1) {
+        if (fd_ >= 0 && fd_ != fd) {
+            // The cause of a failure that made the owner give up stays for its caller.
+            const int saved = errno;
+            close(fd_);
+            errno = saved;
+        }
+        fd_ = fd;
+    }
 
 private:
     int fd_ = -1;

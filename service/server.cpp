@@ -35,26 +35,28 @@ constexpr int kBacklog = INT_MAX;
 // Pause of the accept loop while the process has no descriptor to spare.
 constexpr int kBackoffMs = 100;
 
+// Notes why `address` is not listened on; gives no socket.
+kex::Fd NotListening(ListenFailure* failure, const std::string& address, const char* call,
+                     int error) {
+    *failure = {address, call, error};
+    return {};
+}
+
 // A socket listening on `address`, or none and the cause in `failure`.
 kex::Fd Listen(const std::string& address, int port, ListenFailure* failure) {
-    *failure = {address, "address", EINVAL};
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) return {};
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
+        return NotListening(failure, address, "address", EINVAL);
     kex::Fd sock(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    const char* call = "socket";
-    if (sock.valid()) {
-        const int on = 1;  // a restart binds at once
-        setsockopt(sock.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        call = "bind";
-        if (bind(sock.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
-            call = "listen";
-            if (listen(sock.get(), kBacklog) == 0) return sock;
-        }
-    }
-    *failure = {address, call, errno};
-    return {};
+    if (!sock.valid()) return NotListening(failure, address, "socket", errno);
+    const int on = 1;
+    setsockopt(sock.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // a restart binds at once
+    if (bind(sock.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return NotListening(failure, address, "bind", errno);
+    if (listen(sock.get(), kBacklog) != 0) return NotListening(failure, address, "listen", errno);
+    return sock;
 }
 
 // Ends the calling connection thread.

@@ -85,6 +85,21 @@ function(kex_add_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
 endfunction()
 
+# kex_add_naming_check(dir): a test per source file below dir that the names
+# follow the project's .clang-tidy (label "naming"); none without clang-tidy.
+function(kex_add_naming_check dir)
+  find_program(KEX_CLANG_TIDY NAMES clang-tidy clang-tidy-14)
+  if(NOT KEX_TESTS OR NOT KEX_CLANG_TIDY)
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(src ${sources})
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${src})
+    add_test(NAME naming:${name} COMMAND ${KEX_CLANG_TIDY} -p ${CMAKE_BINARY_DIR} --quiet ${src})
+    set_tests_properties(naming:${name} PROPERTIES LABELS naming)
+  endforeach()
+endfunction()
+
 # Subfolders that hold a CMakeLists are picked up on their own, so adding a
 # plug-in, a benchmark or a fuzz target touches no shared file.
 function(kex_add_subdirs)

@@ -1,8 +1,6 @@
 // Discovery of the plug-ins and the choice of a format for a file.
 #include "imagefmt/format_table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "support/paths.h"
 #include "support/sys.h"
 
 namespace oxa::detail {
@@ -30,15 +29,6 @@ int g_scanCount = 0;
 std::string g_dirOverride;
 std::vector<Slot> g_slots;
 std::vector<OXA_FormatDescriptor> g_table;  // contiguous copy handed to callers
-
-std::string ProgramDir() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string p(buf, static_cast<size_t>(n));
-    auto slash = p.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-}
 
 template <size_t N>
 void Terminate(char (&field)[N]) {
@@ -79,7 +69,7 @@ void Scan() {
     std::string dir = g_dirOverride;
     if (dir.empty()) {
         const char* named = Sys_GetNamedDir("OXAlibraries2");
-        dir = named ? named : ProgramDir();
+        dir = named ? named : kex::ProgramDir();
     }
     int count = 0;
     Sys_DirEntry* list = Sys_ListDir(dir.c_str(), "*.so", &count, SYS_LIST_FILES, 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -16,6 +17,8 @@
 #include "imagefmt/format_table.h"
 #include "imagefmt/oxa_host.h"
 #include "imagefmt/runword.h"
+#include "support/fd.h"
+#include "support/paths.h"
 #include "support/sys.h"
 #include "support/sys_file.h"
 
@@ -27,7 +30,7 @@ struct HostHandle {
     OXA_Handle h;
     bool write = false;
     std::string workPath;      // the working file in the target's directory
-    int workFd = -1;           // the working file as created, open until the close
+    kex::Fd workFd;            // the working file as created, open until the close
     bool infoWritten = false;  // OXAwriteinfo succeeded: only then can the image be complete
     int expandWidth = 0;       // values the expansion buffer holds beyond its 512 spare
 };
@@ -68,11 +71,6 @@ bool CopyField(char (&field)[N], const std::string& text) {
     return true;
 }
 
-std::string BaseName(const std::string& path) {
-    size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string PluginMode(const char* mode) {
     std::string m(mode, strnlen(mode, 29));
     if (auto comma = m.find(','); comma != std::string::npos) m.resize(comma);
@@ -103,7 +101,7 @@ bool CreateWorkingFile(HostHandle* hh, const std::string& path) {
             continue;
         }
         hh->workPath = work;
-        hh->workFd = fd;
+        hh->workFd.Reset(fd);
         const std::string itself = "/proc/self/fd/" + std::to_string(fd);
         // Without /proc the plug-in can only be given the name itself.
         CopyField(hh->h.workName, access(itself.c_str(), F_OK) == 0 ? itself : work);
@@ -121,12 +119,7 @@ bool TargetWritable(const std::string& path) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return true;
-    }
-    return errno == ENOENT;
+    return kex::Fd(open(path.c_str(), O_WRONLY | O_CLOEXEC)).valid() || errno == ENOENT;
 }
 
 // A file to read must be a regular file: a pipe or a device would block or
@@ -136,14 +129,6 @@ bool ReadableKind(const char* path) {
     if (stat(path, &st) != 0 || S_ISREG(st.st_mode)) return true;
     errno = OXA_ERR_READ;
     return false;
-}
-
-void Release(HostHandle* hh) {
-    ErrnoKeeper keep;
-    if (hh->workFd >= 0) close(hh->workFd);
-    if (!hh->workPath.empty()) unlink(hh->workPath.c_str());
-    if (hh->h.module) Sys_FreeLibrary(hh->h.module);
-    delete hh;
 }
 
 void FreeInfoBlocks(OXA_ImageInfo* info) {
@@ -158,7 +143,7 @@ void FreeInfoBlocks(OXA_ImageInfo* info) {
             OXA_ColorwayInk* list = info->colorways[c].items;
             if (!list) continue;
             for (int i = 0; i < items; ++i)
-                if (list[i].kind == 4) OXA_Free(list[i].value.levelNames.names);
+                if (list[i].kind == OXA_INK_LEVEL_NAMES) OXA_Free(list[i].value.levelNames.names);
             OXA_Free(list);
         }
     }
@@ -175,6 +160,38 @@ void FreeInfoBlocks(OXA_ImageInfo* info) {
     OXA_Free(info);
 }
 
+// The blocks the info record and the buffer slots point to, once the
+// plug-in's close has returned.
+void FreeBlocks(OXA_Handle* h) {
+    if (h->info) FreeInfoBlocks(h->info);
+    h->info = nullptr;
+    OXA_Free(h->lineBuffer);
+    OXA_Free(h->expandBuffer);
+    h->lineBuffer = h->expandBuffer = nullptr;
+}
+
+// Removes the working file that is still there, unloads the plug-in and frees
+// the handle with the working file's descriptor; errno survives.
+void Release(HostHandle* hh) {
+    ErrnoKeeper keep;
+    if (!hh->workPath.empty()) unlink(hh->workPath.c_str());
+    if (hh->h.module) Sys_FreeLibrary(hh->h.module);
+    delete hh;
+}
+
+// Undoes whatever an open did before it failed: the plug-in's close once it
+// has a state, the blocks it handed over, then the rest; errno survives.
+struct AbandonOpen {
+    void operator()(HostHandle* hh) const {
+        ErrnoKeeper keep;
+        OXA_Handle* h = &hh->h;
+        if (h->state && h->close) h->close(h);
+        FreeBlocks(h);
+        Release(hh);
+    }
+};
+using OpeningHandle = std::unique_ptr<HostHandle, AbandonOpen>;
+
 // The new image takes the target's place in one rename, keeping the old
 // target's permission bits; the target is never removed first, and the image
 // is on disk before it is taken for saved.
@@ -182,14 +199,14 @@ int Commit(HostHandle* hh) {
     const OXA_Handle* h = &hh->h;
     // The working name must still lead to the file the plug-in wrote.
     struct stat mine, named;
-    if (fstat(hh->workFd, &mine) != 0 || lstat(hh->workPath.c_str(), &named) != 0 ||
+    if (fstat(hh->workFd.get(), &mine) != 0 || lstat(hh->workPath.c_str(), &named) != 0 ||
         mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) {
         errno = EEXIST;
         return -1;
     }
     struct stat st;
-    if (stat(h->finalName, &st) == 0) fchmod(hh->workFd, st.st_mode & 07777);
-    return Sys_DurableRename(hh->workFd, AT_FDCWD, hh->workPath.c_str(), h->finalName);
+    if (stat(h->finalName, &st) == 0) fchmod(hh->workFd.get(), st.st_mode & 07777);
+    return Sys_DurableRename(hh->workFd.get(), AT_FDCWD, hh->workPath.c_str(), h->finalName);
 }
 
 int Unsupported() {
@@ -220,17 +237,16 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     const int slot = oxa::detail::FindFormat(path, mode);
     if (slot < 0) return nullptr;
 
-    auto* hh = new HostHandle{};
+    // Every return before the last undoes, through the owner, what was done.
+    OpeningHandle hh(new HostHandle{});
     OXA_Handle* h = &hh->h;
     if (!CopyField(h->finalName, path) || !CopyField(h->workName, path)) {
-        delete hh;
         errno = ENAMETOOLONG;
         return nullptr;
     }
     CopyField(h->mode, pluginMode);
     h->module = Sys_LoadLibrary(oxa::detail::PluginPath(slot).c_str(), 1);
     if (!h->module) {
-        delete hh;
         errno = OXA_ERR_UNSUPPORTED;
         return nullptr;
     }
@@ -251,46 +267,30 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     bind(h->close, "OXAclose");
     bind(h->setColorways, "OXAsetcolorways");
     if (!h->open || !h->close || (read && !h->readInfo) || (!read && !write)) {
-        Release(hh);
         errno = OXA_ERR_UNSUPPORTED;
         return nullptr;
     }
 
     if (write) {
-        if (!TargetWritable(path) || !CreateWorkingFile(hh, path)) {
-            Release(hh);
-            return nullptr;
-        }
+        if (!TargetWritable(path) || !CreateWorkingFile(hh.get(), path)) return nullptr;
         hh->write = true;
     }
 
     h->state = h->open(h);
-    if (!h->state) {
-        Release(hh);
-        return nullptr;
-    }
+    if (!h->state) return nullptr;
 
     auto* info = static_cast<OXA_ImageInfo*>(OXA_Alloc(sizeof(OXA_ImageInfo)));
-    if (!info) {
-        ErrnoKeeper keep;
-        h->close(h);
-        Release(hh);
-        return nullptr;
-    }
+    if (!info) return nullptr;
     h->info = info;
-    const std::string base = BaseName(path);
+    const std::string base = kex::BaseName(path);
     std::memcpy(info->name, base.c_str(), std::min(base.size(), sizeof info->name - 1));
     if (read) {
         struct stat st;
         if (stat(path, &st) == 0)
             info->fileSize = static_cast<int32_t>(std::min<off_t>(st.st_size, INT32_MAX));
-        if (h->readInfo(h, mode[0] == 'i' ? 1 : 0) != 0) {
-            ErrnoKeeper keep;
-            OXA_Close(h);
-            return nullptr;
-        }
+        if (h->readInfo(h, mode[0] == 'i' ? 1 : 0) != 0) return nullptr;
     }
-    return h;
+    return &hh.release()->h;
 }
 
 int OXA_Close(OXA_Handle* h) {
@@ -300,11 +300,7 @@ int OXA_Close(OXA_Handle* h) {
         h->info && h->rowsWritten == h->info->height && (!hh->write || hh->infoWritten);
     int result = h->close ? h->close(h) : 0;
     ErrnoKeeper keep;
-    if (h->info) FreeInfoBlocks(h->info);
-    h->info = nullptr;
-    OXA_Free(h->lineBuffer);
-    OXA_Free(h->expandBuffer);
-    h->lineBuffer = h->expandBuffer = nullptr;
+    FreeBlocks(h);
     if (hh->write) {
         if (complete && result == 0) {
             result = Commit(hh);

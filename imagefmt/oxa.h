@@ -97,19 +97,28 @@ struct OXA_Ink {
     uint8_t* levelMap;  // one level per palette entry
 };
 
+// What `OXA_ColorwayInk::value` holds, by the item's `kind` (0..7); the kinds
+// not named here hold nothing.
+enum OXA_ColorwayInkKind : uint8_t {
+    OXA_INK_PLAIN = 0,
+    OXA_INK_BYTES = 1,        // value.bytes
+    OXA_INK_COORDS = 2,       // value.coords, three colour coordinates
+    OXA_INK_LEVEL_NAMES = 4,  // value.levelNames, a block of its own
+};
+
 // The colour of one ink (or palette entry) in one colorway.
 struct OXA_ColorwayInk {
     char text[200];
     uint8_t rgb[3];
-    uint8_t kind;  // 0..7: what `value` holds
+    uint8_t kind;  // an OXA_ColorwayInkKind: what `value` holds
     char colorName[32];
     union {
-        uint8_t bytes[3];  // kind 1
-        float coords[3];   // kind 2
+        uint8_t bytes[3];  // OXA_INK_BYTES
+        float coords[3];   // OXA_INK_COORDS
         struct {
             int32_t count;
             char (*names)[64];
-        } levelNames;  // kind 4
+        } levelNames;  // OXA_INK_LEVEL_NAMES
     } value;
 };
 
@@ -205,8 +214,8 @@ struct OXA_Handle {
     OXA_ImageInfo* info;
     void* state;  // the plug-in's, from OXAopen
     void* module;
-    void* lineBuffer;    // allocated by the plug-in with OXA_Alloc, freed by the host
-    void* expandBuffer;  // the host's, for run-word rows without OXAwriterle
+    void* lineBuffer;    // the plug-in's row buffer, when it needs one
+    void* expandBuffer;  // for run-word rows through a plug-in without OXAwriterle
     OXA_OpenFn open;
     OXA_ReadInfoFn readInfo;
     OXA_ReadRgbFn readRgb;
@@ -226,6 +235,33 @@ struct OXA_Handle {
     OXA_SetColorwaysFn setColorways;
 };
 
+// Who allocates and who frees. Every block named here is taken with OXA_Alloc
+// and given back with OXA_Free, so it may cross between host and plug-in. The
+// host frees an image's blocks at OXA_Close, only after OXAclose returned: a
+// plug-in may still read them (the palette, say) while it finishes the file.
+//
+//   OXA_Handle                        the host's, from OXA_Open to OXA_Close
+//     info                            host allocates at the open, frees at the close
+//     state                           plug-in: made by OXAopen, freed by OXAclose
+//     module                          host loads it at the open, unloads at the close
+//     lineBuffer                      plug-in allocates (OXAreadinfo, OXAwriteinfo); host frees
+//     expandBuffer                    host allocates (OXA_WriteInfo); host frees
+//   OXA_ImageInfo blocks: allocated by whoever fills the record (the plug-in in
+//   OXAreadinfo; the caller before OXA_WriteInfo), freed by the host:
+//     palette                         paletteCount entries
+//     inks                            inkCount records, the paper first
+//     inks[i].levelMap                one level per palette entry
+//     colorways                       colorwayCount records
+//     colorways[c].items              one per ink record, else one per palette entry
+//     items[i].value.levelNames.names only in OXA_INK_LEVEL_NAMES items
+//     colorwayDetails                 colorwayCount records
+//     colorwayDetails[c].inkDetails   one per ink record
+//     inkDetails[i].namedValues       any number
+//   OXA_FormatDescriptor              the plug-in's exported record is never freed;
+//                                     the host's copy is the host's, its name
+//                                     pointers lead into OXA_CodeNames
+// A plug-in frees only its state, and blocks it never handed over.
+//
 // Zero-filled blocks that any module of the process may release with OXA_Free.
 void* OXA_Alloc(int64_t bytes);
 void OXA_Free(void* block);

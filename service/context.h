@@ -10,6 +10,7 @@
 #include <string>
 
 #include "service/limits.h"
+#include "support/fd.h"
 
 struct Connection;
 
@@ -22,15 +23,15 @@ struct SessionTracker {
 };
 
 struct ServiceContext {
-    std::string base;       // the print system's directory, absolute, without a trailing '/'
-    std::string base_real;  // the same with every link resolved
-    int base_fd = -1;       // every file the handlers touch is reached from here
-    std::string spool;      // "<base>/spool"
-    std::string printd;     // "<base>/qz-printd"
-    uint32_t (*clock)() = nullptr;         // seconds since 1970 for job names
-    std::atomic<uint32_t> job_counter{0};  // taken and increased in one step
-    int timeout_seconds = 60;              // how long a session waits on its peer
-    DescriptorBudget spool_files;          // job files held open by spool replies
+    std::string base;      // the print system's directory, absolute, without a trailing '/'
+    std::string baseReal;  // the same with every link resolved
+    kex::Fd baseFd;        // every file the handlers touch is reached from here
+    std::string spool;     // "<base>/spool"
+    std::string printd;    // "<base>/qz-printd"
+    uint32_t (*clock)() = nullptr;        // seconds since 1970 for job names
+    std::atomic<uint32_t> jobCounter{0};  // taken and increased in one step
+    int timeoutSeconds = 60;              // how long a session waits on its peer
+    DescriptorBudget spoolFiles;          // job files held open by spool replies
     SessionTracker sessions;
 };
 
@@ -42,12 +43,12 @@ inline int64_t SteadyMillis() {
 
 // One accepted connection, owned by its thread.
 struct Connection {
-    int sock = -1;
+    kex::Fd sock;
     uint32_t marker = 0;  // as received; any other value than 0x01020304 swaps every u32
     ServiceContext* context = nullptr;
     // Since when the session has been waiting for bytes from its peer; 0 while
     // it works. A full server makes room by ending the longest waiting session.
-    std::atomic<int64_t> waiting_since{0};
+    std::atomic<int64_t> waitingSince{0};
     bool closing = false;  // under the tracker's lock
 };
 
@@ -57,9 +58,9 @@ class WaitingOnPeer {
 public:
     explicit WaitingOnPeer(Connection* c) : c_(c) {
         int64_t none = 0;
-        c->waiting_since.compare_exchange_strong(none, SteadyMillis());
+        c->waitingSince.compare_exchange_strong(none, SteadyMillis());
     }
-    ~WaitingOnPeer() { c_->waiting_since = 0; }
+    ~WaitingOnPeer() { c_->waitingSince = 0; }
     WaitingOnPeer(const WaitingOnPeer&) = delete;
     WaitingOnPeer& operator=(const WaitingOnPeer&) = delete;
 

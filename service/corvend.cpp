@@ -3,16 +3,15 @@
 #include "service/corvend.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/svcctl/svcctl.h"
 #include "service/proto/protocol.h"
+#include "support/paths.h"
 #include "support/sys.h"
 
 namespace svc = kex::svcctl;
@@ -22,12 +21,6 @@ int RunAsService();  // service_mode.cpp
 namespace {
 
 constexpr const char* kServiceName = "Corvend";
-
-std::string OwnPath() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
 
 // The steps of a switch on the service manager of this machine. Every step
 // runs, whether the one before it succeeded or not; the result is the error
@@ -70,8 +63,8 @@ int CreateSwitch() {
     // An existing service starts with the configuration it has.
     steps.service = svc::OpenService(steps.manager, kServiceName);
     if (!steps.service) {
-        steps.service =
-            svc::CreateService(steps.manager, kServiceName, kServiceName, OwnPath(), {"-s"});
+        steps.service = svc::CreateService(steps.manager, kServiceName, kServiceName,
+                                           kex::ProgramPath(), {"-s"});
         if (!steps.service) steps.Failed("Cannot create the service Corvend (error %d)");
     }
     if (steps.service && !svc::StartService(steps.service))
@@ -121,9 +114,9 @@ ServerOptions ServerOptionsFromEnvironment() {
     ServerOptions options;
     const char* base = Sys_GetNamedDir("Calvera");
     options.base = base ? base : "";
-    options.port = static_cast<int>(NumberSetting(CORVEND_PORT_VARIABLE, 0, 65535, CORVEND_PORT));
-    options.timeout_seconds = static_cast<int>(
-        NumberSetting("KEX_CORVEND_TIMEOUT", 1, 24 * 3600, options.timeout_seconds));
+    options.port = static_cast<int>(NumberSetting(kCorvendPortVariable, 0, 65535, kCorvendPort));
+    options.timeoutSeconds = static_cast<int>(
+        NumberSetting("KEX_CORVEND_TIMEOUT", 1, 24 * 3600, options.timeoutSeconds));
     if (const char* list = getenv("KEX_CORVEND_LISTEN"); list && *list) {
         std::string text = list;
         for (size_t start = 0; start <= text.size();) {
@@ -136,7 +129,7 @@ ServerOptions ServerOptionsFromEnvironment() {
     return options;
 }
 
-int corvend_main(int argc, char** argv) {
+int CorvendMain(int argc, char** argv) {
     // A peer that goes away must never end the process.
     signal(SIGPIPE, SIG_IGN);
     const char* option = argc > 1 ? argv[1] : nullptr;

@@ -4,7 +4,7 @@
 #include "service/server.h"
 
 // argv[0] is "xwapp"; only argv[1] is examined. Returns the exit status.
-int corvend_main(int argc, char** argv);
+int CorvendMain(int argc, char** argv);
 
 // The server's settings from this process: the named directory "Calvera",
 // the port (KEX_CORVEND_PORT, else 51470) and the addresses to listen on

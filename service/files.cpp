@@ -11,24 +11,20 @@
 
 namespace {
 
-int OpenAt2(int dir_fd, const std::string& relative, uint64_t flags, uint64_t resolve) {
+kex::Fd OpenAt2(int dirFd, const std::string& relative, uint64_t flags, uint64_t resolve) {
     open_how how{};
     how.flags = flags | O_CLOEXEC;
     how.resolve = resolve;
     long fd;
     do {
-        fd = syscall(SYS_openat2, dir_fd, relative.c_str(), &how, sizeof how);
+        fd = syscall(SYS_openat2, dirFd, relative.c_str(), &how, sizeof how);
     } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
-    return static_cast<int>(fd);
+    return kex::Fd(static_cast<int>(fd));
 }
 
 constexpr uint64_t kConfined = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
 
 }  // namespace
-
-Fd::~Fd() {
-    if (fd_ >= 0) close(fd_);
-}
 
 std::string FieldText(const char* field, size_t width) {
     return std::string(field, strnlen(field, width));
@@ -39,42 +35,36 @@ bool IsPlainName(const std::string& name) {
            name.find_first_of("/\\:") == std::string::npos;
 }
 
-int OpenDirBeneath(int dir_fd, const std::string& relative) {
-    return OpenAt2(dir_fd, relative, O_RDONLY | O_DIRECTORY, kConfined);
+kex::Fd OpenDirBeneath(int dirFd, const std::string& relative) {
+    return OpenAt2(dirFd, relative, O_RDONLY | O_DIRECTORY, kConfined);
 }
 
-int OpenFileBeneath(int dir_fd, const std::string& relative, struct stat* status) {
+kex::Fd OpenFileBeneath(int dirFd, const std::string& relative, struct stat* status) {
     // Non-blocking, so that a pipe planted under a job's name cannot hold the thread.
-    const int fd = OpenAt2(dir_fd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY, kConfined);
-    if (fd < 0) return -1;
+    kex::Fd fd = OpenAt2(dirFd, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY, kConfined);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     if (status) *status = st;
     return fd;
 }
 
-bool StatFileBeneath(int dir_fd, const std::string& relative, struct stat* status) {
-    const int fd = OpenAt2(dir_fd, relative, O_PATH, kConfined);
-    if (fd < 0) return false;
+bool StatFileBeneath(int dirFd, const std::string& relative, struct stat* status) {
+    const kex::Fd fd = OpenAt2(dirFd, relative, O_PATH, kConfined);
     struct stat st;
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    if (ok && status) *status = st;
-    return ok;
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (status) *status = st;
+    return true;
 }
 
-std::vector<Sys_ListedEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort) {
+std::vector<Sys_ListedEntry> ListRegularFiles(int dirFd, const char* pattern, int32_t sort) {
     // Listing the open directory itself keeps the listing where the checks were made.
-    const std::string dir = "/proc/self/fd/" + std::to_string(dir_fd);
+    const std::string dir = "/proc/self/fd/" + std::to_string(dirFd);
     std::vector<Sys_ListedEntry> files =
         Sys_ListDirNamed(dir.c_str(), pattern, SYS_LIST_FILES, sort);
     // Each file is judged by its whole name: the entry's may be cut.
-    std::erase_if(files, [dir_fd](const Sys_ListedEntry& f) {
+    std::erase_if(files, [dirFd](const Sys_ListedEntry& f) {
         struct stat st;
-        return fstatat(dir_fd, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        return fstatat(dirFd, f.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
                !S_ISREG(st.st_mode);
     });
     return files;
@@ -138,16 +128,13 @@ std::string RelativeBelow(const std::string& path, const std::string& base) {
     return path.substr(base.size() + 1);
 }
 
-bool RemoveFileBeneath(int base_fd, const std::string& relative) {
+bool RemoveFileBeneath(int baseFd, const std::string& relative) {
     const size_t slash = relative.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : relative.substr(0, slash);
     const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
     if (leaf.empty() || leaf == "." || leaf == "..") return false;
     // Links inside are followed, but the kernel keeps the walk beneath the base.
-    const int dir =
-        OpenAt2(base_fd, parent, O_PATH | O_DIRECTORY, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
-    if (dir < 0) return false;
-    const bool removed = unlinkat(dir, leaf.c_str(), 0) == 0;
-    close(dir);
-    return removed;
+    const kex::Fd dir =
+        OpenAt2(baseFd, parent, O_PATH | O_DIRECTORY, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    return dir.valid() && unlinkat(dir.get(), leaf.c_str(), 0) == 0;
 }

@@ -9,21 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fd.h"
 #include "support/sys.h"
-
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd();
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The text of a fixed-width field: up to its first zero byte or its end.
 std::string FieldText(const char* field, size_t width);
@@ -31,18 +18,18 @@ std::string FieldText(const char* field, size_t width);
 // "..", without '/', '\\' or ':'.
 bool IsPlainName(const std::string& name);
 
-// A directory `relative` beneath `dir_fd`, for reading; -1 when missing or a link.
-int OpenDirBeneath(int dir_fd, const std::string& relative);
-// A regular file beneath `dir_fd`, read-only, with its status; -1 when missing,
-// not a regular file or reached through a link.
-int OpenFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
-// The status of a regular file beneath `dir_fd`, links not followed.
-bool StatFileBeneath(int dir_fd, const std::string& relative, struct stat* status);
+// A directory `relative` beneath `dirFd`, for reading; none when missing or a link.
+kex::Fd OpenDirBeneath(int dirFd, const std::string& relative);
+// A regular file beneath `dirFd`, read-only, with its status; none when
+// missing, not a regular file or reached through a link.
+kex::Fd OpenFileBeneath(int dirFd, const std::string& relative, struct stat* status);
+// The status of a regular file beneath `dirFd`, links not followed.
+bool StatFileBeneath(int dirFd, const std::string& relative, struct stat* status);
 
 // The regular files of an open directory that match `pattern`, sorted as
 // Sys_ListDir sorts (links and other kinds of entry are left out), each with
 // its whole name beside the entry that holds its first 39 characters.
-std::vector<Sys_ListedEntry> ListRegularFiles(int dir_fd, const char* pattern, int32_t sort);
+std::vector<Sys_ListedEntry> ListRegularFiles(int dirFd, const char* pattern, int32_t sort);
 
 // Reads up to n bytes, retrying short reads; the count read, -1 on error.
 long ReadUpTo(int fd, void* buffer, size_t n);
@@ -56,6 +43,6 @@ std::string NormalizePath(const std::string& absolute);
 std::string AbsolutePath(const std::string& path);
 // The part of `path` below `base` ("" when path does not lie strictly below it).
 std::string RelativeBelow(const std::string& path, const std::string& base);
-// Removes the file `relative` beneath `base_fd`: links inside are followed only
+// Removes the file `relative` beneath `baseFd`: links inside are followed only
 // while they stay beneath it; a directory is not removed. True when removed.
-bool RemoveFileBeneath(int base_fd, const std::string& relative);
+bool RemoveFileBeneath(int baseFd, const std::string& relative);

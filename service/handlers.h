@@ -29,6 +29,6 @@ SessionStep HandleRequest(Connection* c, int opcode);
 std::vector<std::string> ScandArguments(const std::string& first, const std::string& second);
 
 // Bytes and limits of the replies assembled in memory.
-constexpr size_t MAX_SPOOL_FILES = 256;
-constexpr uint64_t MAX_SPOOL_REPLY = 512ull << 20;
-constexpr uint64_t MAX_LIST_FILE = 16ull << 20;
+constexpr size_t kMaxSpoolFiles = 256;
+constexpr uint64_t kMaxSpoolReply = 512ull << 20;
+constexpr uint64_t kMaxListFile = 16ull << 20;

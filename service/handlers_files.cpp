@@ -13,11 +13,11 @@
 
 namespace {
 
-SessionStep SendList(Connection* c, const char* file_name) {
+SessionStep SendList(Connection* c, const char* fileName) {
     struct stat st;
-    const Fd file(OpenFileBeneath(c->context->base_fd, file_name, &st));
+    const kex::Fd file = OpenFileBeneath(c->context->baseFd.get(), fileName, &st);
     std::vector<unsigned char> bytes;
-    if (file.get() >= 0 && st.st_size > 1 && static_cast<uint64_t>(st.st_size) <= MAX_LIST_FILE) {
+    if (file.valid() && st.st_size > 1 && static_cast<uint64_t>(st.st_size) <= kMaxListFile) {
         bytes.resize(static_cast<size_t>(st.st_size));
         const long got = ReadUpTo(file.get(), bytes.data(), bytes.size());
         bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
@@ -53,17 +53,18 @@ SessionStep cmd_scanner_list(Connection* c) {
 }
 
 SessionStep cmd_gamut_file(Connection* c) {
-    char device_field[GAMUT_DEVICE_FIELD], name_field[GAMUT_NAME_FIELD];
-    if (!RecvField(c, device_field, sizeof device_field) ||
-        !RecvField(c, name_field, sizeof name_field))
+    char deviceField[kGamutDeviceField], nameField[kGamutNameField];
+    if (!RecvField(c, deviceField, sizeof deviceField) ||
+        !RecvField(c, nameField, sizeof nameField))
         return SessionStep::End;
-    const std::string device = FieldText(device_field, sizeof device_field);
-    const std::string name = FieldText(name_field, sizeof name_field);
+    const std::string device = FieldText(deviceField, sizeof deviceField);
+    const std::string name = FieldText(nameField, sizeof nameField);
     struct stat st {};
-    const Fd file(IsPlainName(device) && IsPlainName(name)
-                      ? OpenFileBeneath(c->context->base_fd, GamutPath(device, name), &st)
-                      : -1);
-    if (file.get() < 0 || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
+    const kex::Fd file =
+        IsPlainName(device) && IsPlainName(name)
+            ? OpenFileBeneath(c->context->baseFd.get(), GamutPath(device, name), &st)
+            : kex::Fd();
+    if (!file.valid() || static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
         const unsigned char nothing[8] = {};
         SendBytes(c, nothing, sizeof nothing);
         return SessionStep::Continue;
@@ -72,9 +73,9 @@ SessionStep cmd_gamut_file(Connection* c) {
     PutU32(c, head, static_cast<uint32_t>(st.st_mtime));
     PutU32(c, head + 4, static_cast<uint32_t>(st.st_size));
     if (!SendBytes(c, head, sizeof head)) return SessionStep::End;
-    std::vector<char> piece(GAMUT_PIECE);
+    std::vector<char> piece(kGamutPiece);
     for (uint64_t left = static_cast<uint64_t>(st.st_size); left > 0;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, GAMUT_PIECE));
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kGamutPiece));
         // A file that shrank leaves the reply short: end the session, so the
         // client sees that the file did not arrive whole.
         if (ReadUpTo(file.get(), piece.data(), n) != static_cast<long>(n) ||
@@ -86,14 +87,16 @@ SessionStep cmd_gamut_file(Connection* c) {
 }
 
 SessionStep cmd_gamut_list(Connection* c) {
-    char field[LIST_DEVICE_FIELD];
+    char field[kListDeviceField];
     if (!RecvField(c, field, sizeof field)) return SessionStep::End;
     const std::string device = FieldText(field, sizeof field);
     // The configuration files and their gamut files share the device's directory.
-    const Fd dir(IsPlainName(device) ? OpenDirBeneath(c->context->base_fd, "gamut/" + device) : -1);
+    const kex::Fd dir = IsPlainName(device)
+                            ? OpenDirBeneath(c->context->baseFd.get(), "gamut/" + device)
+                            : kex::Fd();
     std::vector<Sys_ListedEntry> files;
-    if (dir.get() >= 0) files = ListRegularFiles(dir.get(), "*.cfg", SYS_SORT_TIME);
-    std::vector<unsigned char> reply(4 + files.size() * GAMUT_RECORD_SIZE);
+    if (dir.valid()) files = ListRegularFiles(dir.get(), "*.cfg", SYS_SORT_TIME);
+    std::vector<unsigned char> reply(4 + files.size() * kGamutRecordSize);
     PutU32(c, reply.data(), static_cast<uint32_t>(files.size()));
     unsigned char* at = reply.data() + 4;
     for (auto& listed : files) {
@@ -105,7 +108,7 @@ SessionStep cmd_gamut_list(Connection* c) {
         memcpy(at, f.name, sizeof f.name);
         PutU32(c, at + 40, static_cast<uint32_t>(f.size));
         PutU32(c, at + 44, found ? static_cast<uint32_t>(st.st_mtime) : 0);
-        at += GAMUT_RECORD_SIZE;
+        at += kGamutRecordSize;
     }
     SendBytes(c, reply.data(), reply.size());
     return SessionStep::Continue;
@@ -124,7 +127,7 @@ std::vector<std::string> ScandArguments(const std::string& first, const std::str
 }
 
 SessionStep cmd_scand(Connection* c) {
-    char first[SCAND_TEXT_FIELD], second[SCAND_TEXT_FIELD];
+    char first[kScandTextField], second[kScandTextField];
     if (!RecvField(c, first, sizeof first) || !RecvField(c, second, sizeof second))
         return SessionStep::End;
     // Which scan daemon would run, and how, is not settled: nothing is started.

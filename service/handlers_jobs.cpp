@@ -29,24 +29,24 @@ bool SendResult(Connection* c, bool ok) {
     return SendBytes(c, &answer, 1);
 }
 
-// Receives n bytes of job data; with out_fd >= 0 they are written there and
-// *written_whole tells whether every byte went in. False when the peer fails.
-bool ReceiveJobData(Connection* c, uint32_t n, int out_fd, bool* written_whole) {
-    *written_whole = out_fd >= 0;
+// Receives n bytes of job data; with outFd >= 0 they are written there and
+// *writtenWhole tells whether every byte went in. False when the peer fails.
+bool ReceiveJobData(Connection* c, uint32_t n, int outFd, bool* writtenWhole) {
+    *writtenWhole = outFd >= 0;
     if (n == 0) return true;
     // Never more memory than the bytes announced, however many that is.
     std::unique_ptr<char[]> chunk(new char[std::min<size_t>(n, kJobChunk)]);
     for (uint32_t left = n; left > 0;) {
         const int piece = static_cast<int>(std::min<size_t>(left, kJobChunk));
         if (!RecvBytes(c, chunk.get(), static_cast<size_t>(piece))) return false;
-        if (*written_whole && !WriteAll(out_fd, chunk.get(), static_cast<size_t>(piece)))
-            *written_whole = false;
+        if (*writtenWhole && !WriteAll(outFd, chunk.get(), static_cast<size_t>(piece)))
+            *writtenWhole = false;
         left -= static_cast<uint32_t>(piece);
     }
     return true;
 }
 
-std::atomic<uint32_t> g_temp_sequence{0};
+std::atomic<uint32_t> g_tempSequence{0};
 
 // A job name names a file that the spool listing shows: a plain name that
 // does not begin with '.'.
@@ -56,7 +56,7 @@ bool IsJobName(const std::string& name) {
 
 // A job file opened for the spool reply, with the bytes it contributes.
 struct SpoolPart {
-    Fd file;
+    kex::Fd file;
     uint64_t size;
 };
 
@@ -64,10 +64,10 @@ struct SpoolPart {
 class SpoolLease {
 public:
     SpoolLease(ServiceContext* context, size_t n)
-        : budget_(context->spool_files),
+        : budget_(context->spoolFiles),
           n_(n),
           taken_(budget_.Take(n, std::chrono::steady_clock::now() +
-                                     std::chrono::seconds(context->timeout_seconds))) {}
+                                     std::chrono::seconds(context->timeoutSeconds))) {}
     ~SpoolLease() {
         if (taken_) budget_.Give(n_);
     }
@@ -107,12 +107,12 @@ bool StreamReply(Connection* c, uint64_t total, const std::vector<SpoolPart>& pa
 }  // namespace
 
 SessionStep cmd_spool_contents(Connection* c) {
-    const Fd spool(OpenDirBeneath(c->context->base_fd, "spool"));
+    const kex::Fd spool = OpenDirBeneath(c->context->baseFd.get(), "spool");
     std::vector<Sys_ListedEntry> files;
-    if (spool.get() >= 0) files = ListRegularFiles(spool.get(), "*.spl", SYS_SORT_NAME);
+    if (spool.valid()) files = ListRegularFiles(spool.get(), "*.spl", SYS_SORT_NAME);
     // The files are held open from the count sent first to their last byte,
     // so that a job removed meanwhile still arrives as counted.
-    files.resize(std::min({files.size(), MAX_SPOOL_FILES, c->context->spool_files.Total()}));
+    files.resize(std::min({files.size(), kMaxSpoolFiles, c->context->spoolFiles.Total()}));
     const SpoolLease lease(c->context, files.size());
     if (!lease) return SessionStep::End;
 
@@ -120,11 +120,11 @@ SessionStep cmd_spool_contents(Connection* c) {
     uint64_t total = 0;
     for (const auto& f : files) {
         const auto size = static_cast<uint64_t>(std::max(f.entry.size, 0));
-        if (total + size > MAX_SPOOL_REPLY) continue;
+        if (total + size > kMaxSpoolReply) continue;
         struct stat st;
-        Fd file(OpenFileBeneath(spool.get(), f.name, &st));
+        kex::Fd file = OpenFileBeneath(spool.get(), f.name, &st);
         // A file that shrank since the listing adds nothing; the next one takes its place.
-        if (file.get() < 0 || static_cast<uint64_t>(st.st_size) < size) continue;
+        if (!file.valid() || static_cast<uint64_t>(st.st_size) < size) continue;
         parts.push_back({std::move(file), size});
         total += size;
     }
@@ -133,34 +133,35 @@ SessionStep cmd_spool_contents(Connection* c) {
 }
 
 SessionStep cmd_submit_job(Connection* c) {
-    char field[JOB_NAME_FIELD];
+    char field[kJobNameField];
     uint32_t n = 0;
     if (!RecvField(c, field, sizeof field) || !RecvU32(c, &n)) return SessionStep::End;
-    if (n > CORVEND_MAX_JOB_BYTES) {
+    if (n > kCorvendMaxJobBytes) {
         SendResult(c, false);
         return SessionStep::End;
     }
     const std::string name = FieldText(field, sizeof field);
-    const Fd spool(IsJobName(name) ? OpenDirBeneath(c->context->base_fd, "spool") : -1);
+    const kex::Fd spool =
+        IsJobName(name) ? OpenDirBeneath(c->context->baseFd.get(), "spool") : kex::Fd();
     // The job is written beside its final name and takes it only when complete.
     char temp[64];
-    snprintf(temp, sizeof temp, ".%.15s.%u.part", name.c_str(), g_temp_sequence.fetch_add(1));
-    const Fd out(
-        spool.get() >= 0
+    snprintf(temp, sizeof temp, ".%.15s.%u.part", name.c_str(), g_tempSequence.fetch_add(1));
+    const kex::Fd out(
+        spool.valid()
             ? openat(spool.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664)
             : -1);
     bool whole = false;
     if (!ReceiveJobData(c, n, out.get(), &whole)) {
-        if (out.get() >= 0) unlinkat(spool.get(), temp, 0);
+        if (out.valid()) unlinkat(spool.get(), temp, 0);
         return SessionStep::End;
     }
-    if (out.get() < 0) {
+    if (!out.valid()) {
         SendResult(c, false);
         return SessionStep::Continue;
     }
-    const std::string final_name = name + ".spl";
+    const std::string finalName = name + ".spl";
     // The job survives a crash of the machine once it is answered 1.
-    if (!whole || Sys_DurableRename(out.get(), spool.get(), temp, final_name.c_str()) != 0) {
+    if (!whole || Sys_DurableRename(out.get(), spool.get(), temp, finalName.c_str()) != 0) {
         unlinkat(spool.get(), temp, 0);
         SendResult(c, false);
         return SessionStep::Continue;
@@ -171,36 +172,36 @@ SessionStep cmd_submit_job(Connection* c) {
 }
 
 SessionStep cmd_new_job_id(Connection* c) {
-    const uint32_t number = c->context->job_counter.fetch_add(1);
-    char name[JOB_NAME_FIELD] = {};
+    const uint32_t number = c->context->jobCounter.fetch_add(1);
+    char name[kJobNameField] = {};
     snprintf(name, sizeof name, "%010u%05u", Now(c->context), number % 100000);
     SendBytes(c, name, sizeof name);
     return SessionStep::Continue;
 }
 
 SessionStep cmd_delete_job(Connection* c) {
-    char field[JOB_NAME_FIELD];
+    char field[kJobNameField];
     if (!RecvField(c, field, sizeof field)) return SessionStep::End;
     const std::string name = FieldText(field, sizeof field);
     bool removed = false;
     if (IsJobName(name)) {
-        const Fd spool(OpenDirBeneath(c->context->base_fd, "spool"));
-        removed = spool.get() >= 0 && unlinkat(spool.get(), (name + ".spl").c_str(), 0) == 0;
+        const kex::Fd spool = OpenDirBeneath(c->context->baseFd.get(), "spool");
+        removed = spool.valid() && unlinkat(spool.get(), (name + ".spl").c_str(), 0) == 0;
     }
     SendResult(c, removed);
     return SessionStep::Continue;
 }
 
 SessionStep cmd_delete_file(Connection* c) {
-    char field[DELETE_PATH_FIELD];
+    char field[kDeletePathField];
     if (!RecvField(c, field, sizeof field)) return SessionStep::End;
     const std::string text = FieldText(field, sizeof field);
     bool removed = false;
     if (!text.empty()) {
         const std::string path = AbsolutePath(text);
         std::string relative = RelativeBelow(path, c->context->base);
-        if (relative.empty()) relative = RelativeBelow(path, c->context->base_real);
-        removed = !relative.empty() && RemoveFileBeneath(c->context->base_fd, relative);
+        if (relative.empty()) relative = RelativeBelow(path, c->context->baseReal);
+        removed = !relative.empty() && RemoveFileBeneath(c->context->baseFd.get(), relative);
     }
     SendResult(c, removed);
     return SessionStep::Continue;
@@ -210,10 +211,10 @@ SessionStep cmd_printd_handover(Connection* c) {
     // The daemon gets the connection itself as its standard input.
     const char* argv[] = {c->context->printd.c_str(), "-l", nullptr};
     // The daemon waits on the connection as long as it likes.
-    SetPeerTimeouts(c->sock, 0);
-    const intptr_t pid = Sys_SpawnProgram(argv[0], argv, c->sock, -1);
+    SetPeerTimeouts(c->sock.get(), 0);
+    const intptr_t pid = Sys_SpawnProgram(argv[0], argv, c->sock.get(), -1);
     if (pid < 0) {
-        SetPeerTimeouts(c->sock, c->context->timeout_seconds);
+        SetPeerTimeouts(c->sock.get(), c->context->timeoutSeconds);
         return SessionStep::Continue;
     }
     Sys_WaitProgram(pid);

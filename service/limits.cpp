@@ -13,7 +13,7 @@ ServiceLimits LimitsForDescriptors(uint64_t descriptors) {
     // What remains goes mostly to the spool replies, which hold their job files.
     ServiceLimits limits;
     limits.sessions = static_cast<size_t>(std::clamp<uint64_t>(usable / 10, 1, 4096));
-    limits.spool_files = static_cast<size_t>(std::max<uint64_t>(usable * 3 / 8, 1));
+    limits.spoolFiles = static_cast<size_t>(std::max<uint64_t>(usable * 3 / 8, 1));
     return limits;
 }
 

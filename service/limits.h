@@ -9,8 +9,8 @@
 #include <mutex>
 
 struct ServiceLimits {
-    size_t sessions;     // concurrent sessions
-    size_t spool_files;  // job files that the spool replies of all sessions hold open together
+    size_t sessions;    // concurrent sessions
+    size_t spoolFiles;  // job files that the spool replies of all sessions hold open together
 };
 
 // The limits for a process that may hold `descriptors` open.

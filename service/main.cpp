@@ -2,5 +2,5 @@
 #include "xwlib/xw_entry.h"
 
 int XwMain(int argc, char** argv) {
-    return corvend_main(argc, argv);
+    return CorvendMain(argc, argv);
 }

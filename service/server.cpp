@@ -35,20 +35,27 @@ constexpr int kBacklog = INT_MAX;
 // Pause of the accept loop while the process has no descriptor to spare.
 constexpr int kBackoffMs = 100;
 
-int Listen(const std::string& address, int port) {
+// Notes why `address` is not listened on; gives no socket.
+kex::Fd NotListening(ListenFailure* failure, const std::string& address, const char* call,
+                     int error) {
+    *failure = {address, call, error};
+    return {};
+}
+
+// A socket listening on `address`, or none and the cause in `failure`.
+kex::Fd Listen(const std::string& address, int port, ListenFailure* failure) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) return -1;
-    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (sock < 0) return -1;
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
+        return NotListening(failure, address, "address", EINVAL);
+    kex::Fd sock(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!sock.valid()) return NotListening(failure, address, "socket", errno);
     const int on = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // a restart binds at once
-    if (bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-        listen(sock, kBacklog) != 0) {
-        close(sock);
-        return -1;
-    }
+    setsockopt(sock.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // a restart binds at once
+    if (bind(sock.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return NotListening(failure, address, "bind", errno);
+    if (listen(sock.get(), kBacklog) != 0) return NotListening(failure, address, "listen", errno);
     return sock;
 }
 
@@ -75,18 +82,18 @@ void connection_thread(void* arg) {
 }  // namespace
 
 bool PrepareContext(const std::string& base, ServiceContext* context) {
-    if (base.empty() || context->base_fd >= 0) return false;
+    if (base.empty() || context->baseFd.valid()) return false;
     context->base = AbsolutePath(base);
     char real[PATH_MAX];
-    context->base_real = realpath(context->base.c_str(), real) ? real : context->base;
+    context->baseReal = realpath(context->base.c_str(), real) ? real : context->base;
     context->spool = context->base + "/spool";
     context->printd = context->base + "/qz-printd";
-    context->spool_files.SetTotal(LimitsOfThisProcess().spool_files);
-    context->base_fd = open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (context->base_fd < 0) return false;
+    context->spoolFiles.SetTotal(LimitsOfThisProcess().spoolFiles);
+    context->baseFd.Reset(open(context->base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!context->baseFd.valid()) return false;
     // Modes filtered by the umask, and never writable by everyone.
-    mkdirat(context->base_fd, "spool", 0775);
-    mkdirat(context->base_fd, "gamut", 0775);
+    mkdirat(context->baseFd.get(), "spool", 0775);
+    mkdirat(context->baseFd.get(), "gamut", 0775);
     return true;
 }
 
@@ -94,13 +101,13 @@ void ServeSession(Connection* c) {
     uint32_t marker = 0;
     if (!RecvBytes(c, &marker, 4)) return;
     c->marker = marker;
-    const uint8_t ack = CORVEND_ACK;
-    sock_send_all(c->sock, &ack, 1);
+    const uint8_t ack = kCorvendAck;
+    sock_send_all(c->sock.get(), &ack, 1);
     for (;;) {
         int opcode;
         {
             WaitingOnPeer waiting(c);
-            opcode = read_request_header(c->sock);
+            opcode = read_request_header(c->sock.get());
         }
         if (opcode <= OP_END) break;
         if (HandleRequest(c, opcode) != SessionStep::Continue) break;
@@ -109,8 +116,7 @@ void ServeSession(Connection* c) {
 
 void CloseConnectionSocket(Connection* c) {
     std::lock_guard<std::mutex> hold(c->context->sessions.lock);
-    if (c->sock >= 0) close(c->sock);
-    c->sock = -1;
+    c->sock.Reset();
 }
 
 void SetPeerTimeouts(int sock, int seconds) {
@@ -138,36 +144,41 @@ std::vector<std::string> HostAddresses() {
     return loopback;
 }
 
+std::string ListenFailure::Text() const {
+    return address + ": " + call + ": " + strerror(error);
+}
+
 int read_request_header(int sock) {
-    unsigned char header[CORVEND_HEADER_SIZE];
+    unsigned char header[kCorvendHeaderSize];
     if (sock_recv_all(sock, header, sizeof header) != sizeof header) return -7;
-    if (memcmp(header, CORVEND_MAGIC, sizeof CORVEND_MAGIC) != 0) return -6;
+    if (memcmp(header, kCorvendMagic, sizeof kCorvendMagic) != 0) return -6;
     return header[3];
 }
 
 CorvendServer::CorvendServer(ServerOptions options) : options_(std::move(options)) {}
 
 CorvendServer::~CorvendServer() {
+    // The sessions' threads use the context: they end before it goes.
     CloseSessions();
-    for (int fd : listeners_) close(fd);
-    if (wake_fd_ >= 0) close(wake_fd_);
-    if (context_.base_fd >= 0) close(context_.base_fd);
 }
 
 bool CorvendServer::Open() {
     context_.clock = options_.clock;
-    context_.timeout_seconds = std::max(options_.timeout_seconds, 1);
-    session_limit_ = options_.max_sessions ? options_.max_sessions : LimitsOfThisProcess().sessions;
+    context_.timeoutSeconds = std::max(options_.timeoutSeconds, 1);
+    sessionLimit_ = options_.maxSessions ? options_.maxSessions : LimitsOfThisProcess().sessions;
     if (!PrepareContext(options_.base, &context_)) return false;
 
-    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_fd_ < 0) return false;
+    wakeFd_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wakeFd_.valid()) return false;
     const std::vector<std::string> addresses =
         options_.addresses.empty() ? HostAddresses() : options_.addresses;
     for (const auto& address : addresses) {
         if (listeners_.size() == kMaxListeners) break;
-        const int sock = Listen(address, options_.port);
-        if (sock >= 0) listeners_.push_back(sock);
+        ListenFailure failure;
+        if (kex::Fd sock = Listen(address, options_.port, &failure); sock.valid())
+            listeners_.push_back(std::move(sock));
+        else
+            listenFailures_.push_back(std::move(failure));
     }
     return !listeners_.empty();
 }
@@ -176,14 +187,14 @@ int CorvendServer::Port() const {
     if (listeners_.empty()) return -1;
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    if (getsockname(listeners_[0], reinterpret_cast<sockaddr*>(&sa), &len) != 0) return -1;
+    if (getsockname(listeners_[0].get(), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return -1;
     return ntohs(sa.sin_port);
 }
 
 int CorvendServer::Run() {
     std::vector<pollfd> fds;
-    fds.push_back({wake_fd_, POLLIN, 0});
-    for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
+    fds.push_back({wakeFd_.get(), POLLIN, 0});
+    for (const kex::Fd& listener : listeners_) fds.push_back({listener.get(), POLLIN, 0});
     for (;;) {
         const int ready = poll(fds.data(), fds.size(), -1);
         if (ready < 0 && errno == EINTR) continue;
@@ -191,93 +202,89 @@ int CorvendServer::Run() {
         for (size_t i = 1; i < fds.size(); ++i)
             if (fds[i].revents & POLLIN) Accept(fds[i].fd);
     }
-    for (int fd : listeners_) close(fd);
     listeners_.clear();
     return 0;
 }
 
 void CorvendServer::Accept(int listener) {
-    const int sock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (sock >= 0) {
+    kex::Fd sock(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    if (sock.valid()) {
         // Replies go out in pieces (a head, then the data): send each at once.
         const int on = 1;
-        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        SetPeerTimeouts(sock, context_.timeout_seconds);
-        StartConnection(sock);
+        setsockopt(sock.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        SetPeerTimeouts(sock.get(), context_.timeoutSeconds);
+        StartConnection(std::move(sock));
         return;
     }
     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // Out of descriptors: the pending connection would wake us at once again.
-        pollfd wake{wake_fd_, POLLIN, 0};
+        pollfd wake{wakeFd_.get(), POLLIN, 0};
         poll(&wake, 1, kBackoffMs);
     }
 }
 
-void CorvendServer::StartConnection(int sock) {
-    auto* c = new (std::nothrow) Connection{sock, 0, &context_};
-    if (!c) {
-        close(sock);
-        return;
-    }
+void CorvendServer::StartConnection(kex::Fd sock) {
+    auto* c = new (std::nothrow) Connection{std::move(sock), 0, &context_};
+    if (!c) return;
     // It waits for its peer's marker from now on.
-    c->waiting_since = SteadyMillis();
+    c->waitingSince = SteadyMillis();
     bool admitted;
     {
         std::lock_guard<std::mutex> hold(context_.sessions.lock);
         admitted = Admit(c);
     }
     if (!admitted) {
-        close(sock);
         delete c;
         return;
     }
     if (Sys_StartThread(connection_thread, c) < 0) {
-        std::lock_guard<std::mutex> hold(context_.sessions.lock);
-        context_.sessions.open.erase(c);
-        close(sock);
+        {
+            std::lock_guard<std::mutex> hold(context_.sessions.lock);
+            context_.sessions.open.erase(c);
+        }
         delete c;
     }
 }
 
 bool CorvendServer::Admit(Connection* c) {
     SessionTracker& sessions = context_.sessions;
-    if (sessions.open.size() - sessions.closing >= session_limit_) {
+    if (sessions.open.size() - sessions.closing >= sessionLimit_) {
         // A peer that keeps the service waiting gives way to a new one: the
         // session that has waited longest for its peer ends.
         Connection* longest = nullptr;
         int64_t since = INT64_MAX;
         for (Connection* open : sessions.open) {
-            const int64_t t = open->waiting_since;
-            if (!open->closing && t != 0 && t < since && open->sock >= 0) {
+            const int64_t t = open->waitingSince;
+            if (!open->closing && t != 0 && t < since && open->sock.valid()) {
                 longest = open;
                 since = t;
             }
         }
         if (longest) {
-            shutdown(longest->sock, SHUT_RDWR);
+            shutdown(longest->sock.get(), SHUT_RDWR);
             longest->closing = true;
             ++sessions.closing;
         }
     }
     // Sessions that were told to end hold their descriptors a moment longer:
     // a quarter more than the limit at most.
-    if (sessions.open.size() - sessions.closing >= session_limit_ ||
-        sessions.open.size() >= session_limit_ + session_limit_ / 4 + 1)
+    if (sessions.open.size() - sessions.closing >= sessionLimit_ ||
+        sessions.open.size() >= sessionLimit_ + sessionLimit_ / 4 + 1)
         return false;
     sessions.open.insert(c);
     return true;
 }
 
 void CorvendServer::Stop() {
-    if (wake_fd_ < 0) return;
+    if (!wakeFd_.valid()) return;
     const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);
+    [[maybe_unused]] ssize_t n = write(wakeFd_.get(), &one, sizeof one);
 }
 
 void CorvendServer::CloseSessions() {
     std::unique_lock<std::mutex> hold(context_.sessions.lock);
     for (Connection* c : context_.sessions.open)
-        if (c->sock >= 0) shutdown(c->sock, SHUT_RDWR);
+        if (c->sock.valid()) shutdown(c->sock.get(), SHUT_RDWR);
     context_.sessions.idle.wait(hold, [&] { return context_.sessions.open.empty(); });
 }
 

@@ -14,8 +14,17 @@ struct ServerOptions {
     int port = 51470;                    // 0 takes any free port
     std::vector<std::string> addresses;  // IPv4 addresses; empty: the host's own
     uint32_t (*clock)() = nullptr;       // seconds for job names; nullptr: the system clock
-    int timeout_seconds = 60;            // how long a session waits on its peer (1 or more)
-    size_t max_sessions = 0;             // 0: as many as the descriptor limit allows
+    int timeoutSeconds = 60;             // how long a session waits on its peer (1 or more)
+    size_t maxSessions = 0;              // 0: as many as the descriptor limit allows
+};
+
+// Why an address could not be listened on: the call that failed and its errno.
+struct ListenFailure {
+    std::string address;
+    const char* call = "";  // "address" (not an IPv4 address), "socket", "bind", "listen"
+    int error = 0;
+    // "192.0.2.1: bind: Cannot assign requested address"
+    std::string Text() const;
 };
 
 // The host's own IPv4 interface addresses, loopback first, without repeats.
@@ -48,6 +57,8 @@ public:
     // The port of the first listener.
     int Port() const;
     size_t Listeners() const { return listeners_.size(); }
+    // The addresses that Open could not listen on, and why.
+    const std::vector<ListenFailure>& ListenFailures() const { return listenFailures_; }
     // Accepts connections until Stop or a failure of the wait; then closes
     // the listeners. Returns 0.
     int Run();
@@ -59,16 +70,17 @@ public:
 
 private:
     void Accept(int listener);
-    void StartConnection(int sock);
+    void StartConnection(kex::Fd sock);
     // Takes a new session in, ending the longest waiting one when the server is
     // full; false when there is no room. Under the tracker's lock.
     bool Admit(Connection* c);
 
     ServerOptions options_;
-    size_t session_limit_ = 1;
+    size_t sessionLimit_ = 1;
     ServiceContext context_;
-    std::vector<int> listeners_;
-    int wake_fd_ = -1;
+    std::vector<kex::Fd> listeners_;
+    std::vector<ListenFailure> listenFailures_;
+    kex::Fd wakeFd_;
 };
 
 // The foreground server: runs until the process ends. 0, or -1 when it cannot listen.

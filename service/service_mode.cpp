@@ -14,12 +14,12 @@ std::mutex g_lock;
 svc::StatusHandle* g_status = nullptr;
 svc::State g_state = svc::State::StartPending;
 CorvendServer* g_server = nullptr;  // while it runs
-int g_exit_code = 0;
-bool g_stop_requested = false;
+int g_exitCode = 0;
+bool g_stopRequested = false;
 
-void Report(svc::State state, int exit_code, const char* failure) {
+void Report(svc::State state, int exitCode, const char* failure) {
     g_state = state;
-    if (!svc::SetStatus(g_status, state, exit_code)) {
+    if (!svc::SetStatus(g_status, state, exitCode)) {
         printf(failure, svc::LastError());
         fflush(stdout);
     }
@@ -30,7 +30,7 @@ void service_control_handler(int control) {
     switch (control) {
         case svc::CONTROL_STOP:
             Report(svc::State::StopPending, 0, "Corvend SetServiceStatus error %d\n");
-            g_stop_requested = true;
+            g_stopRequested = true;
             if (g_server) g_server->Stop();
             printf("Corvend Leaving Corvend \n");
             fflush(stdout);
@@ -61,12 +61,15 @@ void service_main() {
         Report(svc::State::StartPending, 0, "Corvend: SetServiceStatus error %d\n");
         if (!server.Open()) {
             // Nothing listens: say so rather than report a service that serves nobody.
-            g_exit_code = -1;
+            for (const ListenFailure& failure : server.ListenFailures())
+                printf("Corvend: cannot listen on %s\n", failure.Text().c_str());
+            fflush(stdout);
+            g_exitCode = -1;
             Report(svc::State::Stopped, 1, "Corvend: SetServiceStatus error %d\n");
             return;
         }
         g_server = &server;
-        run = !g_stop_requested;
+        run = !g_stopRequested;
         if (run) Report(svc::State::Running, 0, "Corvend: SetServiceStatus error %d\n");
     }
     // A stop that comes from now on wakes the loop through the server.
@@ -86,5 +89,5 @@ int RunAsService() {
         fflush(stdout);
         return error;
     }
-    return g_exit_code;
+    return g_exitCode;
 }

@@ -10,7 +10,7 @@
 #include "support/swap.h"
 
 inline uint32_t PeerOrder(const Connection* c, uint32_t value) {
-    if (c->marker != CORVEND_MARKER) swap32(&value);
+    if (c->marker != kCorvendMarker) swap32(&value);
     return value;
 }
 
@@ -22,7 +22,7 @@ inline void PutU32(const Connection* c, unsigned char* at, uint32_t value) {
 // Receives exactly n bytes from the peer (n > 0), the session marked as waiting meanwhile.
 inline bool RecvBytes(Connection* c, void* buffer, size_t n) {
     WaitingOnPeer waiting(c);
-    return sock_recv_all(c->sock, buffer, static_cast<int>(n)) == static_cast<int>(n);
+    return sock_recv_all(c->sock.get(), buffer, static_cast<int>(n)) == static_cast<int>(n);
 }
 
 inline bool RecvU32(Connection* c, uint32_t* value) {
@@ -33,11 +33,11 @@ inline bool RecvU32(Connection* c, uint32_t* value) {
 
 inline bool SendU32(Connection* c, uint32_t value) {
     value = PeerOrder(c, value);
-    return sock_send_all(c->sock, &value, 4) == 4;
+    return sock_send_all(c->sock.get(), &value, 4) == 4;
 }
 
 inline bool SendBytes(Connection* c, const void* data, size_t n) {
-    return sock_send_all(c->sock, data, static_cast<int>(n)) == static_cast<int>(n);
+    return sock_send_all(c->sock.get(), data, static_cast<int>(n)) == static_cast<int>(n);
 }
 
 inline bool RecvField(Connection* c, char* field, size_t width) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/paths.h"
 #include "support/sys.h"
 
 namespace {
@@ -47,10 +48,6 @@ std::vector<std::string> SplitPatterns(const char* text) {
     return out;
 }
 
-std::string JoinPath(const std::string& prefix, const std::string& name) {
-    return prefix + "/" + name;
-}
-
 bool Skip(const char* name, bool isDir, int32_t flags) {
     const bool hidden = (flags & SYS_LIST_HIDDEN) != 0;
     if (flags & SYS_LIST_DIRS) {
@@ -77,8 +74,8 @@ int Sys_CompareDirEntries(const Sys_DirEntry* a, const Sys_DirEntry* b, int32_t 
 
 std::vector<Sys_ListedEntry> Sys_ListDirNamed(const char* dir, const char* patterns, int32_t flags,
                                               int32_t sort) {
-    std::string prefix = dir && *dir ? dir : ".";
-    if (prefix == "/") prefix.clear();  // paths then begin with a single '/'
+    // The root's paths begin with a single '/'.
+    const std::string prefix = dir && *dir ? dir : ".";
 
     std::vector<Sys_ListedEntry> entries;
     uint64_t totalBytes = 0;
@@ -91,17 +88,17 @@ std::vector<Sys_ListedEntry> Sys_ListDirNamed(const char* dir, const char* patte
         // A pattern may carry directories of its own ("sub/*.spl").
         std::string where = prefix, glob = pattern;
         if (auto slash = pattern.rfind('/'); slash != std::string::npos) {
-            where = JoinPath(prefix, pattern.substr(0, slash));
+            where = kex::JoinPath(prefix, pattern.substr(0, slash));
             glob = pattern.substr(slash + 1);
         }
-        DIR* d = opendir(where.empty() ? "/" : where.c_str());
+        DIR* d = opendir(where.c_str());
         if (!d) continue;
         while (dirent* e = readdir(d)) {
             const char* name = e->d_name;
             if (std::strcmp(name, "..") == 0) continue;
             if (fnmatch(glob.c_str(), name, FNM_CASEFOLD) != 0) continue;
             struct stat st;
-            if (stat(JoinPath(where, name).c_str(), &st) != 0) continue;
+            if (stat(kex::JoinPath(where, name).c_str(), &st) != 0) continue;
             const bool isDir = S_ISDIR(st.st_mode);
             if (!isDir) totalBytes += static_cast<uint64_t>(st.st_size);
             if (Skip(name, isDir, flags)) continue;

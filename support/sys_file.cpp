@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/paths.h"
+
 namespace {
 
 std::atomic<int (*)(int)> g_sync{fsync};
@@ -22,11 +24,7 @@ int Sync(int fd) {
 
 // The directory that holds `path`, opened for syncing.
 int OpenParent(int dir_fd, const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string parent = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    return openat(dir_fd, parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return openat(dir_fd, kex::ParentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace

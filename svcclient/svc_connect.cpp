@@ -15,6 +15,7 @@
 
 #include "service/proto/protocol.h"
 #include "service/proto/sock_io.h"
+#include "support/fd.h"
 #include "svcclient/svc_testing.h"
 #include "svcclient/svcclient.h"
 
@@ -42,11 +43,11 @@ bool Resolve(const char* host, in_addr* address) {
 }
 
 int ServicePort() {
-    const char* text = getenv(CORVEND_PORT_VARIABLE);
-    if (!text || !*text) return CORVEND_PORT;
+    const char* text = getenv(kCorvendPortVariable);
+    if (!text || !*text) return kCorvendPort;
     char* end = nullptr;
     const long port = strtol(text, &end, 10);
-    return *end == '\0' && port > 0 && port <= 65535 ? static_cast<int>(port) : CORVEND_PORT;
+    return *end == '\0' && port > 0 && port <= 65535 ? static_cast<int>(port) : kCorvendPort;
 }
 
 }  // namespace
@@ -84,32 +85,23 @@ int svc_connect_port(const char* host, int port) {
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
     if (!Resolve(host, &sa.sin_addr)) return -1;
-    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (sock < 0) return -3;
+    // Closed on every failure; the caller owns it once connected.
+    kex::Fd sock(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!sock.valid()) return -3;
     // Requests go out in several small sends; waiting to merge them would stall each one.
     const int on = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(sock.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     int rc;
     do {
-        rc = connect(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        rc = connect(sock.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int error = errno;
-        close(sock);
-        errno = error;
-        return -4;
-    }
-    const uint32_t marker = CORVEND_MARKER;
+    if (rc != 0) return -4;
+    const uint32_t marker = kCorvendMarker;
     uint8_t ack = 0;
-    if (sock_send_all(sock, &marker, 4) != 4 || sock_recv_all(sock, &ack, 1) != 1) {
-        close(sock);
+    if (sock_send_all(sock.get(), &marker, 4) != 4 || sock_recv_all(sock.get(), &ack, 1) != 1)
         return -4;
-    }
-    if (ack == 0) {
-        close(sock);
-        return -5;
-    }
-    return sock;
+    if (ack == 0) return -5;
+    return sock.Release();
 }
 
 int svc_connect(const char* host) {
@@ -131,7 +123,7 @@ int svc_close(int sock) {
 }
 
 int svc_send_header(int sock, int opcode) {
-    const char header[4] = {CORVEND_MAGIC[0], CORVEND_MAGIC[1], CORVEND_MAGIC[2],
+    const char header[4] = {kCorvendMagic[0], kCorvendMagic[1], kCorvendMagic[2],
                             static_cast<char>(opcode)};
     return sock_send_all(sock, header, 4);
 }

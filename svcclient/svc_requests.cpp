@@ -9,6 +9,7 @@
 
 #include "service/proto/protocol.h"
 #include "service/proto/sock_io.h"
+#include "support/fd.h"
 #include "support/sys_proc.h"
 #include "svcclient/svcclient.h"
 
@@ -37,7 +38,7 @@ struct TextField {
 
 // Reads n bytes and throws them away; false when the connection fails.
 bool Drain(int sock, uint64_t n) {
-    char piece[GAMUT_PIECE];
+    char piece[kGamutPiece];
     while (n > 0) {
         const size_t chunk = static_cast<size_t>(std::min<uint64_t>(n, sizeof piece));
         if (!Recv(sock, piece, chunk)) return false;
@@ -46,11 +47,11 @@ bool Drain(int sock, uint64_t n) {
     return true;
 }
 
-// A reply of n bytes into the caller's buffer: n, or SVC_ERR_TOO_LARGE after
+// A reply of n bytes into the caller's buffer: n, or kSvcErrTooLarge after
 // draining one that does not fit, or -1.
 int ReceiveInto(int sock, uint64_t n, void* buffer, size_t capacity) {
     if (n == 0) return 0;
-    if (n > capacity || n > INT_MAX || !buffer) return Drain(sock, n) ? SVC_ERR_TOO_LARGE : -1;
+    if (n > capacity || n > INT_MAX || !buffer) return Drain(sock, n) ? kSvcErrTooLarge : -1;
     return Recv(sock, buffer, static_cast<size_t>(n)) ? static_cast<int>(n) : -1;
 }
 
@@ -86,19 +87,19 @@ int svc_scanner_list(int sock, uint8_t* first, void* buffer, size_t capacity) {
 }
 
 int svc_gamut_list(int sock, const char* device, void* buffer, size_t capacity) {
-    const TextField<LIST_DEVICE_FIELD> field(device);
+    const TextField<kListDeviceField> field(device);
     uint32_t count = 0;
     if (!Request(sock, OP_GAMUT_LIST) || !Send(sock, field.bytes, sizeof field.bytes) ||
         !Recv(sock, &count, 4))
         return -1;
-    const int got = ReceiveInto(sock, uint64_t{count} * GAMUT_RECORD_SIZE, buffer, capacity);
+    const int got = ReceiveInto(sock, uint64_t{count} * kGamutRecordSize, buffer, capacity);
     return got < 0 ? got : static_cast<int>(count);
 }
 
-int svc_submit_job(int sock, const char* job_name, const void* data, uint32_t length) {
+int svc_submit_job(int sock, const char* jobName, const void* data, uint32_t length) {
     // The service would refuse it and end the session: ask nothing.
-    if (length > CORVEND_MAX_JOB_BYTES) return 0;
-    const TextField<JOB_NAME_FIELD> name(job_name);
+    if (length > kCorvendMaxJobBytes) return 0;
+    const TextField<kJobNameField> name(jobName);
     if (!Request(sock, OP_SUBMIT_JOB) || !Send(sock, name.bytes, sizeof name.bytes) ||
         !Send(sock, &length, 4))
         return -1;
@@ -106,50 +107,47 @@ int svc_submit_job(int sock, const char* job_name, const void* data, uint32_t le
     return AnswerByte(sock);
 }
 
-int svc_gamut_file(int sock, const char* device, const char* gamut_name, const char* local_path) {
-    const TextField<GAMUT_DEVICE_FIELD> device_field(device);
-    const TextField<GAMUT_NAME_FIELD> name_field(gamut_name);
+int svc_gamut_file(int sock, const char* device, const char* gamutName, const char* localPath) {
+    const TextField<kGamutDeviceField> deviceField(device);
+    const TextField<kGamutNameField> nameField(gamutName);
     uint32_t head[2] = {};  // time, size
-    if (!Request(sock, OP_GAMUT_FILE) ||
-        !Send(sock, device_field.bytes, sizeof device_field.bytes) ||
-        !Send(sock, name_field.bytes, sizeof name_field.bytes) || !Recv(sock, head, sizeof head))
+    if (!Request(sock, OP_GAMUT_FILE) || !Send(sock, deviceField.bytes, sizeof deviceField.bytes) ||
+        !Send(sock, nameField.bytes, sizeof nameField.bytes) || !Recv(sock, head, sizeof head))
         return -1;
     if (head[1] == 0) return 0;
-    const int fd =
-        local_path ? open(local_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
-    int result = fd < 0 ? 1 : 0;  // without a file the data is still read, to stay in step
-    std::vector<char> piece(GAMUT_PIECE);
+    kex::Fd file(localPath ? open(localPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1);
+    int result = file.valid() ? 0 : 1;  // without a file the data is still read, to stay in step
+    std::vector<char> piece(kGamutPiece);
     for (uint32_t left = head[1]; left > 0;) {
-        const size_t n = std::min<size_t>(left, GAMUT_PIECE);
-        if (!Recv(sock, piece.data(), n)) {
-            if (fd >= 0) close(fd);
-            return -1;
-        }
-        if (fd >= 0 && write(fd, piece.data(), n) != static_cast<ssize_t>(n)) result = 1;
+        const size_t n = std::min<size_t>(left, kGamutPiece);
+        if (!Recv(sock, piece.data(), n)) return -1;
+        if (file.valid() && write(file.get(), piece.data(), n) != static_cast<ssize_t>(n))
+            result = 1;
         left -= static_cast<uint32_t>(n);
     }
-    if (fd >= 0) {
-        if (close(fd) != 0) result = 1;
-        Sys_SetFileTimes(local_path, head[0], head[0]);
+    if (file.valid()) {
+        // A close that fails may have lost data: it counts as a failed write.
+        if (close(file.Release()) != 0) result = 1;
+        Sys_SetFileTimes(localPath, head[0], head[0]);
     }
     return result;
 }
 
 int svc_new_job_id(int sock, char* buffer) {
-    if (!buffer || !Request(sock, OP_NEW_JOB_ID) || !Recv(sock, buffer, JOB_NAME_FIELD)) return -1;
+    if (!buffer || !Request(sock, OP_NEW_JOB_ID) || !Recv(sock, buffer, kJobNameField)) return -1;
     return 1;
 }
 
-int svc_delete_job(int sock, const char* job_name) {
-    const TextField<JOB_NAME_FIELD> name(job_name);
+int svc_delete_job(int sock, const char* jobName) {
+    const TextField<kJobNameField> name(jobName);
     if (!Request(sock, OP_DELETE_JOB) || !Send(sock, name.bytes, sizeof name.bytes)) return -1;
     return AnswerByte(sock);
 }
 
 int svc_delete_file(int sock, const char* path) {
     // A path cut to its field could name another file: such a path is not sent.
-    if (!path || strlen(path) >= DELETE_PATH_FIELD) return 0;
-    const TextField<DELETE_PATH_FIELD> field(path);
+    if (!path || strlen(path) >= kDeletePathField) return 0;
+    const TextField<kDeletePathField> field(path);
     if (!Request(sock, OP_DELETE_FILE) || !Send(sock, field.bytes, sizeof field.bytes)) return -1;
     return AnswerByte(sock);
 }
@@ -159,10 +157,9 @@ int svc_printd_handover(int sock) {
 }
 
 int svc_scand(int sock, const char* first, const char* second) {
-    if (!first || !second || strlen(first) >= SCAND_TEXT_FIELD ||
-        strlen(second) >= SCAND_TEXT_FIELD)
+    if (!first || !second || strlen(first) >= kScandTextField || strlen(second) >= kScandTextField)
         return 0;
-    const TextField<SCAND_TEXT_FIELD> a(first), b(second);
+    const TextField<kScandTextField> a(first), b(second);
     if (!Request(sock, OP_SCAND) || !Send(sock, a.bytes, sizeof a.bytes) ||
         !Send(sock, b.bytes, sizeof b.bytes))
         return -1;

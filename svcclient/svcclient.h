@@ -8,7 +8,7 @@
 
 // A reply that does not fit the caller's buffer: it was read and thrown away,
 // so the socket stays in step, and nothing was written past the buffer.
-constexpr int SVC_ERR_TOO_LARGE = -2;
+constexpr int kSvcErrTooLarge = -2;
 
 // Network start-up; nothing to do on this platform, kept for callers.
 void svc_startup();
@@ -42,14 +42,14 @@ int svc_gamut_list(int sock, const char* device, void* buffer, size_t capacity);
 
 // Text fields are sent from zero-filled copies of their full width.
 // The service's answer: 1 queued, 0 not; 0 without sending when the length is
-// more than the service accepts (CORVEND_MAX_JOB_BYTES).
-int svc_submit_job(int sock, const char* job_name, const void* data, uint32_t length);
-// Stores the gamut file at local_path with the service's time: 0 stored (or
+// more than the service accepts (kCorvendMaxJobBytes).
+int svc_submit_job(int sock, const char* jobName, const void* data, uint32_t length);
+// Stores the gamut file at localPath with the service's time: 0 stored (or
 // nothing to store), 1 local file not written (the data is still read).
-int svc_gamut_file(int sock, const char* device, const char* gamut_name, const char* local_path);
+int svc_gamut_file(int sock, const char* device, const char* gamutName, const char* localPath);
 // 1, and the 16-byte job name in `buffer`.
 int svc_new_job_id(int sock, char* buffer);
-int svc_delete_job(int sock, const char* job_name);
+int svc_delete_job(int sock, const char* jobName);
 // 0 without asking when the path does not fit its field (511 characters).
 int svc_delete_file(int sock, const char* path);
 // 1 once the header is sent; the socket then speaks the print daemon's protocol.

@@ -51,7 +51,7 @@ struct Totals {
     std::atomic<uint64_t> requests{0};
     std::atomic<uint64_t> wrong{0};
     std::mutex lock;
-    std::set<std::string> job_names;
+    std::set<std::string> jobNames;
     std::vector<std::string> errors;
 
     void Wrong(const std::string& what) {
@@ -61,7 +61,7 @@ struct Totals {
     }
 };
 
-void RunClient(int port, int cycles, Clock::time_point deadline, const std::string& job_data,
+void RunClient(int port, int cycles, Clock::time_point deadline, const std::string& jobData,
                Totals* totals) {
     const int s = svc_connect_port("127.0.0.1", port);
     if (s < 0) {
@@ -77,11 +77,11 @@ void RunClient(int port, int cycles, Clock::time_point deadline, const std::stri
         }
         {
             std::lock_guard<std::mutex> hold(totals->lock);
-            if (!totals->job_names.insert(std::string(name, 15)).second)
+            if (!totals->jobNames.insert(std::string(name, 15)).second)
                 totals->errors.push_back("job name twice: " + std::string(name, 15)),
                     ++totals->wrong;
         }
-        if (svc_submit_job(s, name, job_data.data(), kJobBytes) != 1) totals->Wrong("submit");
+        if (svc_submit_job(s, name, jobData.data(), kJobBytes) != 1) totals->Wrong("submit");
 
         // Every job in the spool has the same bytes; renames make them whole.
         const int n = svc_spool_contents(s, buffer.data(), buffer.size());
@@ -89,7 +89,7 @@ void RunClient(int port, int cycles, Clock::time_point deadline, const std::stri
             totals->Wrong("spool contents " + std::to_string(n));
         } else {
             for (int off = 0; off < n; off += kJobBytes)
-                if (memcmp(buffer.data() + off, job_data.data(), kJobBytes) != 0) {
+                if (memcmp(buffer.data() + off, jobData.data(), kJobBytes) != 0) {
                     totals->Wrong("spool contents bytes");
                     break;
                 }
@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
             chmod((base + "/qz-printd").c_str(), 0755);
         }
     }
-    std::string job_data(kJobBytes, '\0');
-    for (size_t i = 0; i < kJobBytes; ++i) job_data[i] = static_cast<char>('A' + i % 26);
+    std::string jobData(kJobBytes, '\0');
+    for (size_t i = 0; i < kJobBytes; ++i) jobData[i] = static_cast<char>('A' + i % 26);
 
-    int exit_code = 0;
+    int exitCode = 0;
     {
         ServerOptions options;
         options.base = base;
@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
             fprintf(stderr, "the server does not listen\n");
             return 1;
         }
-        std::thread accept_loop([&] { server.Run(); });
-        const size_t fds_before = OpenDescriptors();
-        const size_t threads_before = Threads();
+        std::thread acceptLoop([&] { server.Run(); });
+        const size_t fdsBefore = OpenDescriptors();
+        const size_t threadsBefore = Threads();
 
         Totals totals;
         const auto start = Clock::now();
@@ -167,35 +167,35 @@ int main(int argc, char** argv) {
                                           std::chrono::duration<double>(seconds));
         std::vector<std::thread> pool;
         for (int c = 0; c < clients; ++c)
-            pool.emplace_back(RunClient, server.Port(), cycles, deadline, job_data, &totals);
+            pool.emplace_back(RunClient, server.Port(), cycles, deadline, jobData, &totals);
         for (auto& t : pool) t.join();
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
 
         // Sessions end, and the children of the stand-in daemon are reaped, shortly after.
-        size_t fds_after = 0, threads_after = 0, sessions = 0;
+        size_t fdsAfter = 0, threadsAfter = 0, sessions = 0;
         for (int i = 0; i < 500; ++i) {
             sessions = server.OpenSessions();
-            fds_after = OpenDescriptors();
-            threads_after = Threads();
-            if (sessions == 0 && fds_after <= fds_before && threads_after <= threads_before) break;
+            fdsAfter = OpenDescriptors();
+            threadsAfter = Threads();
+            if (sessions == 0 && fdsAfter <= fdsBefore && threadsAfter <= threadsBefore) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         server.Stop();
-        accept_loop.join();
+        acceptLoop.join();
 
         const uint64_t requests = totals.requests.load();
         printf("clients %d, requests %llu in %.2f s: %.0f requests/s\n", clients,
                static_cast<unsigned long long>(requests), elapsed, requests / elapsed);
         printf("wrong answers %llu; distinct job names %zu\n",
-               static_cast<unsigned long long>(totals.wrong.load()), totals.job_names.size());
-        printf("descriptors %zu -> %zu, threads %zu -> %zu, open sessions %zu\n", fds_before,
-               fds_after, threads_before, threads_after, sessions);
+               static_cast<unsigned long long>(totals.wrong.load()), totals.jobNames.size());
+        printf("descriptors %zu -> %zu, threads %zu -> %zu, open sessions %zu\n", fdsBefore,
+               fdsAfter, threadsBefore, threadsAfter, sessions);
         for (const auto& e : totals.errors) printf("  %s\n", e.c_str());
-        if (totals.wrong || fds_after > fds_before || threads_after > threads_before || sessions)
-            exit_code = 1;
+        if (totals.wrong || fdsAfter > fdsBefore || threadsAfter > threadsBefore || sessions)
+            exitCode = 1;
     }
     std::error_code ec;
     std::filesystem::remove_all(base, ec);
-    printf(exit_code ? "FAILED\n" : "ok\n");
-    return exit_code;
+    printf(exitCode ? "FAILED\n" : "ok\n");
+    return exitCode;
 }

@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (recv(pair[1], sink, sizeof sink, 0) > 0) {
         }
     });
-    Connection c{pair[0], 0, context};
+    Connection c{kex::Fd(pair[0]), 0, context};
     ServeSession(&c);
-    if (c.sock >= 0) close(c.sock);
+    c.sock.Reset();
     peer.join();
     close(pair[1]);
     EmptySpool(context);

@@ -101,7 +101,7 @@ OXA_EXPORT int OXAreadinfo(OXA_Handle* h, int headerOnly) {
     h->info->colorways = static_cast<OXA_Colorway*>(OXA_Alloc(sizeof(OXA_Colorway)));
     h->info->colorways[0].items =
         static_cast<OXA_ColorwayInk*>(OXA_Alloc(2 * sizeof(OXA_ColorwayInk)));
-    h->info->colorways[0].items[1].kind = 4;
+    h->info->colorways[0].items[1].kind = OXA_INK_LEVEL_NAMES;
     h->info->colorways[0].items[1].value.levelNames.names =
         static_cast<char(*)[64]>(OXA_Alloc(3 * 64));
     h->lineBuffer = OXA_Alloc(64);

@@ -14,6 +14,7 @@
 
 #include "imagefmt/oxa_host.h"
 #include "imagefmt/runword.h"
+#include "support/paths.h"
 #include "support/sys_file.h"
 #include "testing/temp_dir.h"
 
@@ -35,8 +36,7 @@ std::string Bytes(const std::string& head, size_t size = 200) {
 std::string PluginOf(OXA_Handle* h) {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(h->open), &info) || !info.dli_fname) return "?";
-    std::string name = info.dli_fname;
-    name = name.substr(name.rfind('/') + 1);
+    const std::string name = kex::BaseName(info.dli_fname);
     return name.substr(0, name.find('.'));
 }
 

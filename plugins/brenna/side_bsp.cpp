@@ -106,7 +106,7 @@ Status ReadBsp(oxa::FileReader& c, BspInks& out) {
 
 Status ReadVspInk(oxa::FileReader& c, uint16_t version, uint16_t records, int levels,
                   OXA_ColorwayInk& item, OXA_InkDetail& detail) {
-    item.kind = 4;
+    item.kind = OXA_INK_LEVEL_NAMES;
     OXA_TRY(c.Skip(200));
     OXA_TRY(c.Text(item.text, 200));
     OXA_TRY(c.Text(detail.text, 200));

@@ -153,7 +153,7 @@ Status ApplySlot(oxa::FileReader& c, const VarLayout& v, int slot, int colorway,
     const bool whitePaper =
         p == 0 && item.rgb[0] == 255 && item.rgb[1] == 255 && item.rgb[2] == 255;
     if (spectrum[0] > 0.0f && !whitePaper) {
-        item.kind = 2;
+        item.kind = OXA_INK_COORDS;
         Color_SpectrumToLab(spectrum, item.value.coords[0], item.value.coords[1],
                             item.value.coords[2]);
     }

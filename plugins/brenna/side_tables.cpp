@@ -13,7 +13,7 @@ constexpr int64_t kItemBudget = int64_t{16} << 20;
 void FreeItems(OXA_ColorwayInk* items, int from, int to) {
     if (!items) return;
     for (int i = from; i < to; ++i) {
-        if (items[i].kind == 4) OXA_Free(items[i].value.levelNames.names);
+        if (items[i].kind == OXA_INK_LEVEL_NAMES) OXA_Free(items[i].value.levelNames.names);
         std::memset(&items[i], 0, sizeof items[i]);
     }
 }

@@ -52,10 +52,10 @@ void FillItem(const Ctn_ColorwayItem& in, OXA_ColorwayInk* out) {
     std::memcpy(out->rgb, in.rgb, 3);
     out->kind = uint8_t(in.kind());
     std::memcpy(out->colorName, in.name, sizeof out->colorName - 1);
-    if (in.kind() == 1)
+    if (out->kind == OXA_INK_BYTES)
         for (int i = 0; i < 3; ++i)
             out->value.bytes[i] = uint8_t(std::clamp(in.values.i[i], 0, 255));
-    if (in.kind() == 2)
+    if (out->kind == OXA_INK_COORDS)
         for (int i = 0; i < 3; ++i) out->value.coords[i] = in.values.f[i];
 }
 

@@ -248,7 +248,7 @@ Status DescribeInks(FelbroState& s, OXA_ImageInfo& info) {
         std::memcpy(item.rgb, ink.rgb, 3);
         CopyName(item.colorName, sizeof item.colorName, s.channelNames[c]);
         if (d.colorSpace == kSpaceLab) {
-            item.kind = 2;
+            item.kind = OXA_INK_COORDS;
             item.value.coords[0] = static_cast<float>(LabL(d));
             item.value.coords[1] = static_cast<float>(LabA(d));
             item.value.coords[2] = static_cast<float>(LabB(d));

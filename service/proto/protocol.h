@@ -6,18 +6,18 @@
 #include <cstdint>
 
 // Port of the service.
-constexpr int CORVEND_PORT = 51470;
+constexpr int kCorvendPort = 51470;
 // Environment variable that names another port (tests, second instances).
-constexpr const char* CORVEND_PORT_VARIABLE = "KEX_CORVEND_PORT";
+constexpr const char* kCorvendPortVariable = "KEX_CORVEND_PORT";
 
 // First 4 bytes of a session, in the client's byte order.
-constexpr uint32_t CORVEND_MARKER = 0x01020304;
+constexpr uint32_t kCorvendMarker = 0x01020304;
 // The service's answer to the marker.
-constexpr uint8_t CORVEND_ACK = 0x01;
+constexpr uint8_t kCorvendAck = 0x01;
 
 // Request header: "KEX" and one opcode byte.
-constexpr char CORVEND_MAGIC[3] = {'K', 'E', 'X'};
-constexpr size_t CORVEND_HEADER_SIZE = 4;
+constexpr char kCorvendMagic[3] = {'K', 'E', 'X'};
+constexpr size_t kCorvendHeaderSize = 4;
 
 enum CorvendOpcode : uint8_t {
     OP_END = 0,
@@ -35,18 +35,18 @@ enum CorvendOpcode : uint8_t {
 };
 
 // Widths of the text fields.
-constexpr size_t JOB_NAME_FIELD = 16;
-constexpr size_t GAMUT_DEVICE_FIELD = 100;  // in OP_GAMUT_FILE
-constexpr size_t GAMUT_NAME_FIELD = 40;
-constexpr size_t LIST_DEVICE_FIELD = 80;  // in OP_GAMUT_LIST
-constexpr size_t DELETE_PATH_FIELD = 512;
-constexpr size_t SCAND_TEXT_FIELD = 80;
+constexpr size_t kJobNameField = 16;
+constexpr size_t kGamutDeviceField = 100;  // in OP_GAMUT_FILE
+constexpr size_t kGamutNameField = 40;
+constexpr size_t kListDeviceField = 80;  // in OP_GAMUT_LIST
+constexpr size_t kDeletePathField = 512;
+constexpr size_t kScandTextField = 80;
 
 // One record of the gamut list (the layout of Sys_DirEntry).
-constexpr size_t GAMUT_RECORD_SIZE = 48;
+constexpr size_t kGamutRecordSize = 48;
 
 // The gamut file travels in pieces of at most this many bytes.
-constexpr size_t GAMUT_PIECE = 8192;
+constexpr size_t kGamutPiece = 8192;
 
 // Largest job either side accepts in one OP_SUBMIT_JOB.
-constexpr uint32_t CORVEND_MAX_JOB_BYTES = 1u << 30;
+constexpr uint32_t kCorvendMaxJobBytes = 1u << 30;

@@ -12,10 +12,10 @@
 
 namespace corvend_test {
 
-std::string U32(uint32_t value, bool big_endian) {
+std::string U32(uint32_t value, bool bigEndian) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) {
-        const int shift = big_endian ? 24 - 8 * i : 8 * i;
+        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
         bytes[static_cast<size_t>(i)] = static_cast<char>((value >> shift) & 0xFF);
     }
     return bytes;
@@ -50,14 +50,14 @@ void WriteScript(const std::string& path, const std::string& body) {
     chmod(path.c_str(), 0755);
 }
 
-LoopbackServer::LoopbackServer(uint32_t (*clock)(), int timeout_seconds, size_t max_sessions) {
+LoopbackServer::LoopbackServer(uint32_t (*clock)(), int timeoutSeconds, size_t maxSessions) {
     ServerOptions options;
     options.base = dir_.path();
     options.port = 0;
     options.addresses = {"127.0.0.1"};
     options.clock = clock;
-    options.timeout_seconds = timeout_seconds;
-    options.max_sessions = max_sessions;
+    options.timeoutSeconds = timeoutSeconds;
+    options.maxSessions = maxSessions;
     server_ = std::make_unique<CorvendServer>(options);
     if (!server_->Open()) throw std::runtime_error("server does not listen");
     port_ = server_->Port();
@@ -108,8 +108,8 @@ RawPeer::~RawPeer() {
     Close();
 }
 
-bool RawPeer::Open(bool big_endian) {
-    return Send(U32(0x01020304, big_endian)) && Recv(1) == std::string(1, '\x01');
+bool RawPeer::Open(bool bigEndian) {
+    return Send(U32(0x01020304, bigEndian)) && Recv(1) == std::string(1, '\x01');
 }
 
 bool RawPeer::Send(const std::string& bytes) {

@@ -17,7 +17,7 @@ namespace corvend_test {
 using kex::testing::Eventually;
 
 // A u32 in the given order.
-std::string U32(uint32_t value, bool big_endian);
+std::string U32(uint32_t value, bool bigEndian);
 // A text field of exactly `width` bytes, zero-filled.
 std::string Field(const std::string& text, size_t width);
 std::string Header(uint8_t opcode);
@@ -29,8 +29,8 @@ void WriteScript(const std::string& path, const std::string& body);
 // The server in this process, on 127.0.0.1 and a free port.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(uint32_t (*clock)() = nullptr, int timeout_seconds = 60,
-                            size_t max_sessions = 0);
+    explicit LoopbackServer(uint32_t (*clock)() = nullptr, int timeoutSeconds = 60,
+                            size_t maxSessions = 0);
     ~LoopbackServer();
     const std::string& base() const { return dir_.path(); }
     std::string path(const std::string& name) const { return dir_.file(name); }
@@ -56,7 +56,7 @@ public:
     bool connected() const { return sock_ >= 0; }
     int sock() const { return sock_; }
     // Sends the marker in the given order and reads the ack byte.
-    bool Open(bool big_endian);
+    bool Open(bool bigEndian);
     bool Send(const std::string& bytes);
     // Exactly n bytes, or fewer when the connection ends or times out.
     std::string Recv(size_t n);

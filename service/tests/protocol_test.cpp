@@ -31,8 +31,8 @@ protected:
     // The peer's byte order: this machine's own, or the other one.
     bool Big() const {
         const uint32_t one = 1;
-        const bool host_big = *reinterpret_cast<const unsigned char*>(&one) == 0;
-        return GetParam() ? !host_big : host_big;
+        const bool hostBig = *reinterpret_cast<const unsigned char*>(&one) == 0;
+        return GetParam() ? !hostBig : hostBig;
     }
     std::string U(uint32_t v) const { return U32(v, Big()); }
 
@@ -72,9 +72,9 @@ TEST_P(Golden, EveryRequestAndReply) {
 
     ASSERT_TRUE(peer.Send(Header(OP_GAMUT_LIST) + Field("dev1", 80)));
     // Oldest configuration first; the cut name keeps the bytes behind its end.
-    const std::string old_record = Field(std::string("old\0cfg", 7), 40) + U(8) + U(0);
-    const std::string g1_record = Field(std::string("g1\0cfg", 6), 40) + U(3) + U(0x11223344);
-    EXPECT_EQ(peer.Recv(4 + 96), U(2) + old_record + g1_record);
+    const std::string oldRecord = Field(std::string("old\0cfg", 7), 40) + U(8) + U(0);
+    const std::string g1Record = Field(std::string("g1\0cfg", 6), 40) + U(3) + U(0x11223344);
+    EXPECT_EQ(peer.Recv(4 + 96), U(2) + oldRecord + g1Record);
 
     ASSERT_TRUE(peer.Send(Header(OP_DELETE_JOB) + Field("123456789000001", 16)));
     EXPECT_EQ(peer.Recv(1), "\x01");
@@ -112,8 +112,8 @@ TEST(Marker, AnyOtherValueIsAckedAndConverts) {
     ASSERT_TRUE(peer.Send(Header(OP_SPOOL_CONTENTS)));
     // Converted: the reverse of this machine's order.
     const uint32_t one = 1;
-    const bool host_big = *reinterpret_cast<const unsigned char*>(&one) == 0;
-    EXPECT_EQ(peer.Recv(7), U32(3, !host_big) + "AAA");
+    const bool hostBig = *reinterpret_cast<const unsigned char*>(&one) == 0;
+    EXPECT_EQ(peer.Recv(7), U32(3, !hostBig) + "AAA");
 }
 
 TEST(Marker, BadMagicEndsTheSessionWithoutAnswer) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -56,13 +58,13 @@ TEST(DeleteFile, StaysInsideTheBaseDirectory) {
     };
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    std::string relative_to_cwd;
+    std::string relativeToCwd;
     for (const char* p = cwd; *p; ++p)
-        if (*p == '/') relative_to_cwd += "../";
-    relative_to_cwd += base.substr(1) + "/relative";
+        if (*p == '/') relativeToCwd += "../";
+    relativeToCwd += base.substr(1) + "/relative";
     const Case cases[] = {
         {base + "/plain", true, base + "/plain"},
-        {relative_to_cwd, true, base + "/relative"},
+        {relativeToCwd, true, base + "/relative"},
         {base + "/sub/../sub/./inner", true, base + "/sub/inner"},
         {base + "/sub/../../" + outside.path().substr(outside.path().rfind('/') + 1) + "/secret",
          false, ""},
@@ -121,15 +123,15 @@ namespace {
 // job's file was there.
 struct SyncSeen {
     bool directory;
-    bool job_there;
+    bool jobThere;
 };
 std::vector<SyncSeen> g_syncs;
-std::string g_job_path;
+std::string g_jobPath;
 
 int RecordingSync(int fd) {
     struct stat st;
     fstat(fd, &st);
-    g_syncs.push_back({S_ISDIR(st.st_mode), FileExists(g_job_path)});
+    g_syncs.push_back({S_ISDIR(st.st_mode), FileExists(g_jobPath)});
     return 0;
 }
 
@@ -138,7 +140,7 @@ int RecordingSync(int fd) {
 TEST(SubmitJob, JobReachesTheDiskBeforeItIsAnswered) {
     LoopbackServer server;
     g_syncs.clear();
-    g_job_path = server.path("spool/synced.spl");
+    g_jobPath = server.path("spool/synced.spl");
     Sys_SetSyncFunction(RecordingSync);
     RawPeer peer(server.port());
     ASSERT_TRUE(peer.Open(false));
@@ -148,9 +150,9 @@ TEST(SubmitJob, JobReachesTheDiskBeforeItIsAnswered) {
     // The data before the job takes its name, the name before the answer.
     ASSERT_EQ(g_syncs.size(), 2u);
     EXPECT_FALSE(g_syncs[0].directory);
-    EXPECT_FALSE(g_syncs[0].job_there);
+    EXPECT_FALSE(g_syncs[0].jobThere);
     EXPECT_TRUE(g_syncs[1].directory);
-    EXPECT_TRUE(g_syncs[1].job_there);
+    EXPECT_TRUE(g_syncs[1].jobThere);
 }
 
 TEST(SubmitJob, HugeLengthIsRefusedAndTheServerGoesOn) {
@@ -289,13 +291,13 @@ TEST(SpoolContents, First256FilesInNameOrder) {
 // by their whole names.
 TEST(Listings, LongNamesAreListedCut) {
     LoopbackServer server;
-    const std::string long_job(45, 'L');
-    WriteFileAt(server.path("spool/" + long_job + ".spl"), "long job");
+    const std::string longJob(45, 'L');
+    WriteFileAt(server.path("spool/" + longJob + ".spl"), "long job");
     WriteFileAt(server.path("spool/short.spl"), "+short");
     std::filesystem::create_directories(server.path("gamut/dev"));
-    const std::string long_cfg(45, 'g');
-    WriteFileAt(server.path("gamut/dev/" + long_cfg + ".cfg"), "12345", 100);
-    WriteFileAt(server.path("gamut/dev/" + long_cfg + ".gamut"), "gamut", 200);
+    const std::string longCfg(45, 'g');
+    WriteFileAt(server.path("gamut/dev/" + longCfg + ".cfg"), "12345", 100);
+    WriteFileAt(server.path("gamut/dev/" + longCfg + ".gamut"), "gamut", 200);
     WriteFileAt(server.path("gamut/dev/near.cfg"), "1", 300);
     RawPeer peer(server.port());
     ASSERT_TRUE(peer.Open(false));
@@ -303,7 +305,7 @@ TEST(Listings, LongNamesAreListedCut) {
     EXPECT_EQ(peer.Recv(4 + 14), U32(14, false) + "long job+short");
     ASSERT_TRUE(peer.Send(Header(OP_GAMUT_LIST) + Field("dev", 80)));
     // The cut name keeps no dot to cut at; no gamut file bears the cut name.
-    EXPECT_EQ(peer.Recv(4 + 96), U32(2, false) + Field(long_cfg.substr(0, 39), 40) + U32(5, false) +
+    EXPECT_EQ(peer.Recv(4 + 96), U32(2, false) + Field(longCfg.substr(0, 39), 40) + U32(5, false) +
                                      U32(0, false) + Field(std::string("near\0cfg", 8), 40) +
                                      U32(1, false) + U32(0, false));
 }
@@ -393,6 +395,28 @@ TEST(Listeners, AtMostFiveInTheGivenOrder) {
     CorvendServer server(options);
     ASSERT_TRUE(server.Open());
     EXPECT_EQ(server.Listeners(), 5u);
+}
+
+TEST(Listeners, EachAddressNotListenedOnKeepsItsCause) {
+    LoopbackServer first;
+    EXPECT_TRUE(first.server().ListenFailures().empty());
+    TempDir base;
+    ServerOptions options;
+    options.base = base.path();
+    options.port = first.port();
+    // 192.0.2.1 is kept for documentation: no host has it.
+    options.addresses = {"not an address", "192.0.2.1", "127.0.0.1", "127.0.0.2"};
+    CorvendServer second(options);
+    ASSERT_TRUE(second.Open());
+    EXPECT_EQ(second.Listeners(), 1u);
+    const std::vector<ListenFailure>& failures = second.ListenFailures();
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].address, "not an address");
+    EXPECT_STREQ(failures[0].call, "address");
+    EXPECT_EQ(failures[1].Text(), "192.0.2.1: bind: " + std::string(strerror(EADDRNOTAVAIL)));
+    EXPECT_EQ(failures[2].address, "127.0.0.1");
+    EXPECT_STREQ(failures[2].call, "bind");
+    EXPECT_EQ(failures[2].error, EADDRINUSE);
 }
 
 TEST(Listeners, HostAddressesBeginWithLoopbackWithoutRepeats) {

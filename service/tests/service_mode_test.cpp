@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -22,6 +24,7 @@
 
 #include "service/proto/protocol.h"
 #include "service/tests/peer.h"
+#include "support/fd.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ protected:
         env_ = {"KEX_REGISTRY_KEX=" + work_.file("registry.kex"),
                 "KEX_REGISTRY_MACHINE=" + work_.file("machine.reg"),
                 "KEX_REGISTRY_USER=" + work_.file("user.reg"), "KEX_CORVEND_LISTEN=127.0.0.1",
-                std::string(CORVEND_PORT_VARIABLE) + "=" + std::to_string(port_),
+                std::string(kCorvendPortVariable) + "=" + std::to_string(port_),
                 "PATH=/usr/bin:/bin",
                 // Whatever runs, it never reaches the machine's service manager.
                 "KEX_SVCCTL_UNIT_DIR=" + work_.file("units"), "KEX_SVCCTL_SYSTEMCTL=/bin/false"};
@@ -83,10 +86,10 @@ protected:
     }
 
     // With a prefix, the program runs through the shell: "<prefix>; exec corvend ...".
-    void Start(std::vector<std::string> args, const std::string& shell_prefix = "") {
+    void Start(std::vector<std::string> args, const std::string& shellPrefix = "") {
         args.insert(args.begin(), CORVEND_PROGRAM);
-        if (!shell_prefix.empty())
-            args.insert(args.begin(), {"/bin/sh", "-c", shell_prefix + "; exec \"$0\" \"$@\""});
+        if (!shellPrefix.empty())
+            args.insert(args.begin(), {"/bin/sh", "-c", shellPrefix + "; exec \"$0\" \"$@\""});
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -167,6 +170,8 @@ TEST_F(Program, ServiceThatCannotListenReportsStopped) {
     EXPECT_EQ(NextNotification(), "STATUS=starting");
     EXPECT_EQ(NextNotification(), "STATUS=stopped\nERRNO=1");
     EXPECT_EQ(Wait(), 255);
+    EXPECT_EQ(Printed(), "Corvend: cannot listen on 192.0.2.1: bind: " +
+                             std::string(strerror(EADDRNOTAVAIL)) + "\n");
 }
 
 TEST_F(Program, ForegroundServerServes) {
@@ -221,10 +226,12 @@ TEST_F(Program, ClientIsAnsweredWhileAThousandSilentPeersAreConnected) {
     Start({}, "ulimit -n 64");
     ASSERT_TRUE(Serves());
     // Each peer connects and says nothing after its byte-order marker.
+    std::vector<kex::Fd> owned;
     std::vector<pollfd> silent;
     for (int i = 0; i < 1000; ++i) {
         const int sock = StartConnect(port_);
         ASSERT_GE(sock, 0);
+        owned.emplace_back(sock);
         silent.push_back({sock, POLLOUT, 0});
     }
     for (int round = 0; round < 30; ++round)
@@ -241,7 +248,6 @@ TEST_F(Program, ClientIsAnsweredWhileAThousandSilentPeersAreConnected) {
                    client.Recv(16).size() == 16;
     }
     EXPECT_TRUE(answered);
-    for (const pollfd& p : silent) close(p.fd);
 }
 
 TEST_F(Program, ForegroundWithoutBaseDirectoryEnds) {

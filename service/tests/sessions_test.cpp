@@ -15,6 +15,7 @@
 
 #include "service/proto/protocol.h"
 #include "service/tests/peer.h"
+#include "support/fd.h"
 
 namespace {
 
@@ -127,10 +128,12 @@ TEST(Sessions, BurstOfConnectionsCompletesBeforeAnyIsAccepted) {
     options.addresses = {"127.0.0.1"};
     CorvendServer server(options);
     ASSERT_TRUE(server.Open());
+    std::vector<kex::Fd> owned;
     std::vector<pollfd> peers;
     for (int i = 0; i < burst; ++i) {
         const int sock = StartConnect(server.Port());
         ASSERT_GE(sock, 0);
+        owned.emplace_back(sock);
         peers.push_back({sock, POLLOUT, 0});
     }
     // Well within the first retransmission of a dropped SYN (one second).
@@ -148,7 +151,6 @@ TEST(Sessions, BurstOfConnectionsCompletesBeforeAnyIsAccepted) {
         }
     }
     EXPECT_EQ(connected, burst);
-    for (auto& p : peers) close(p.fd);
 }
 
 long ResidentKilobytes() {

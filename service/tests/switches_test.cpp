@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/svcctl/svcctl.h"
 #include "service/corvend.h"
@@ -20,7 +21,7 @@ using kex::testing::FileExists;
 using kex::testing::TempDir;
 
 struct Outcome {
-    int exit_code;
+    int exitCode;
     std::string printed;
     std::string calls;
 };
@@ -48,7 +49,7 @@ protected:
         const int out = open(tools_.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         close(out);
-        const int code = corvend_main(2, argv);
+        const int code = CorvendMain(2, argv);
         fflush(stdout);
         dup2(saved, STDOUT_FILENO);
         close(saved);
@@ -64,14 +65,12 @@ protected:
 };
 
 std::string OwnPath() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return std::string(path, static_cast<size_t>(n));
+    return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
 TEST_F(Switches, CreateWritesEnablesAndStarts) {
     const Outcome o = Run("-c");
-    EXPECT_EQ(o.exit_code, 0);
+    EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.printed, "");
     EXPECT_EQ(o.calls, "daemon-reload\nenable Corvend.service\nstart Corvend.service\n");
     const std::string unit = ReadText(Unit());
@@ -87,41 +86,41 @@ TEST_F(Switches, CreateWritesEnablesAndStarts) {
 
     // Installed already: started as it is.
     const Outcome again = Run("-c");
-    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.calls, "start Corvend.service\n");
 }
 
 TEST_F(Switches, FailuresArePrintedWithTheirNumbers) {
     setenv("KEX_TEST_SYSTEMCTL_FAILS", "start", 1);
     Outcome o = Run("-c");
-    EXPECT_EQ(o.exit_code, 1053);
+    EXPECT_EQ(o.exitCode, 1053);
     EXPECT_EQ(o.printed, "Cannot START the service Corvend (error 1053)");
 
     setenv("KEX_TEST_SYSTEMCTL_FAILS", "stop", 1);
     o = Run("-k");
-    EXPECT_EQ(o.exit_code, 1053);
+    EXPECT_EQ(o.exitCode, 1053);
     EXPECT_EQ(o.printed, "Cannot STOP the service Corvend (error 1053)");
     EXPECT_EQ(o.calls, "stop Corvend.service\n");
 
     // A failed enable leaves no unit behind.
     unsetenv("KEX_TEST_SYSTEMCTL_FAILS");
-    ASSERT_EQ(Run("-d").exit_code, 0);
+    ASSERT_EQ(Run("-d").exitCode, 0);
     setenv("KEX_TEST_SYSTEMCTL_FAILS", "enable", 1);
     o = Run("-c");
-    EXPECT_EQ(o.exit_code, 1053);
+    EXPECT_EQ(o.exitCode, 1053);
     EXPECT_EQ(o.printed, "Cannot create the service Corvend (error 1053)");
     EXPECT_FALSE(FileExists(Unit()));
 }
 
 TEST_F(Switches, StopAndDelete) {
-    ASSERT_EQ(Run("-c").exit_code, 0);
+    ASSERT_EQ(Run("-c").exitCode, 0);
     Outcome o = Run("-k");
-    EXPECT_EQ(o.exit_code, 0);
+    EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.printed, "");
     EXPECT_EQ(o.calls, "stop Corvend.service\n");
 
     o = Run("-d");
-    EXPECT_EQ(o.exit_code, 0);
+    EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.printed, "");
     EXPECT_EQ(o.calls, "disable Corvend.service\ndaemon-reload\n");
     EXPECT_FALSE(FileExists(Unit()));
@@ -129,14 +128,14 @@ TEST_F(Switches, StopAndDelete) {
 
 TEST_F(Switches, MissingServiceFailsAtEachStep) {
     Outcome o = Run("-d");
-    EXPECT_EQ(o.exit_code, 6);
+    EXPECT_EQ(o.exitCode, 6);
     EXPECT_EQ(o.printed,
               "Cannot open the Control Manager Database to delete the service Corvend (error 1060)"
               "Cannot delete the service Corvend (error 6)");
     EXPECT_EQ(o.calls, "");
 
     o = Run("-k");
-    EXPECT_EQ(o.exit_code, 6);
+    EXPECT_EQ(o.exitCode, 6);
     EXPECT_EQ(o.printed,
               "Cannot open the service Corvend to stop it (error 1060)"
               "Cannot STOP the service Corvend (error 6)");
@@ -145,7 +144,7 @@ TEST_F(Switches, MissingServiceFailsAtEachStep) {
 TEST_F(Switches, UnwritableUnitDirectory) {
     setenv("KEX_SVCCTL_UNIT_DIR", units_.file("missing").c_str(), 1);
     const Outcome o = Run("-c");
-    EXPECT_EQ(o.exit_code, 6);
+    EXPECT_EQ(o.exitCode, 6);
     EXPECT_EQ(o.printed,
               "Cannot open Control Manager Database on local machine (5)"
               "Cannot create the service Corvend (error 6)");
@@ -154,7 +153,7 @@ TEST_F(Switches, UnwritableUnitDirectory) {
 
 TEST_F(Switches, OtherArgumentsDoNothing) {
     const Outcome o = Run("-x");
-    EXPECT_EQ(o.exit_code, 0);
+    EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.printed, "");
     EXPECT_EQ(o.calls, "");
 }

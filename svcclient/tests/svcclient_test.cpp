@@ -28,7 +28,7 @@ using kex::testing::FileExists;
 using kex::testing::TempDir;
 
 void UsePort(int port) {
-    setenv(CORVEND_PORT_VARIABLE, std::to_string(port).c_str(), 1);
+    setenv(kCorvendPortVariable, std::to_string(port).c_str(), 1);
 }
 
 // One connection on loopback that follows a script: for each step, read so
@@ -202,35 +202,35 @@ TEST(ScriptedPeer, RefusalAndMissingService) {
         ScriptedServer fake({}, '\0');
         EXPECT_EQ(svc_connect_port("127.0.0.1", fake.port()), -5);
     }
-    int unused_port;
+    int unusedPort;
     {
         ScriptedServer fake({});
-        unused_port = fake.port();
+        unusedPort = fake.port();
     }
-    EXPECT_EQ(svc_connect_port("127.0.0.1", unused_port), -4);
+    EXPECT_EQ(svc_connect_port("127.0.0.1", unusedPort), -4);
 }
 
 TEST(ScriptedPeer, OversizeRepliesAreDrainedNeverWrittenPastTheBuffer) {
-    const std::string job_name = std::string("123456789012345") + '\0';
+    const std::string jobName = std::string("123456789012345") + '\0';
     ScriptedServer fake({
         {4, U32(100, false) + std::string(100, 's')},                       // spool
         {4, std::string(1, 0x09) + U32(50, false) + std::string(50, 'p')},  // printer list
         {4 + 80, U32(3, false) + std::string(3 * 48, 'r')},                 // gamut list
-        {4, job_name},                                                      // still in step
+        {4, jobName},                                                       // still in step
     });
     const int s = svc_connect_port("127.0.0.1", fake.port());
     ASSERT_GE(s, 0);
     char buffer[64];
     memset(buffer, 0x5A, sizeof buffer);
-    EXPECT_EQ(svc_spool_contents(s, buffer, 10), SVC_ERR_TOO_LARGE);
+    EXPECT_EQ(svc_spool_contents(s, buffer, 10), kSvcErrTooLarge);
     uint8_t first = 0;
-    EXPECT_EQ(svc_printer_list(s, &first, buffer, 10), SVC_ERR_TOO_LARGE);
+    EXPECT_EQ(svc_printer_list(s, &first, buffer, 10), kSvcErrTooLarge);
     EXPECT_EQ(first, 9);
-    EXPECT_EQ(svc_gamut_list(s, "dev", buffer, sizeof buffer), SVC_ERR_TOO_LARGE);
+    EXPECT_EQ(svc_gamut_list(s, "dev", buffer, sizeof buffer), kSvcErrTooLarge);
     EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\x5A'));
     char name[16];
     EXPECT_EQ(svc_new_job_id(s, name), 1);
-    EXPECT_EQ(std::string(name, 16), job_name);
+    EXPECT_EQ(std::string(name, 16), jobName);
     svc_close(s);
 }
 
@@ -247,12 +247,12 @@ TEST(ScriptedPeer, TextFieldsAreZeroFilledCopies) {
 }
 
 TEST(ScriptedPeer, JobLongerThanTheServiceAcceptsIsNotSent) {
-    const std::string job_name = std::string("123456789012345") + '\0';
-    ScriptedServer fake({{4, job_name}});
+    const std::string jobName = std::string("123456789012345") + '\0';
+    ScriptedServer fake({{4, jobName}});
     const int s = svc_connect_port("127.0.0.1", fake.port());
     ASSERT_GE(s, 0);
     const char data[1] = {'x'};
-    EXPECT_EQ(svc_submit_job(s, "ab", data, CORVEND_MAX_JOB_BYTES + 1), 0);
+    EXPECT_EQ(svc_submit_job(s, "ab", data, kCorvendMaxJobBytes + 1), 0);
     char name[16];
     EXPECT_EQ(svc_new_job_id(s, name), 1);  // the socket is still in step
     svc_close(s);
@@ -310,10 +310,10 @@ TEST(LocalHost, Name) {
 
 // What the stand-in resolver answers for the host's own name and for
 // "localhost" ("" for a name that does not resolve).
-std::string g_own_answer, g_localhost_answer;
+std::string g_ownAnswer, g_localhostAnswer;
 
 bool StandInResolver(const char* host, uint32_t* address) {
-    const std::string& answer = strcmp(host, "localhost") == 0 ? g_localhost_answer : g_own_answer;
+    const std::string& answer = strcmp(host, "localhost") == 0 ? g_localhostAnswer : g_ownAnswer;
     in_addr a{};
     if (answer.empty() || inet_pton(AF_INET, answer.c_str(), &a) != 1) return false;
     *address = a.s_addr;
@@ -334,15 +334,15 @@ TEST(LocalHost, AddressFallsBackToLocalhostThenToLoopback) {
     };
     svc_testing::SetResolver(StandInResolver);
     for (const Case& c : cases) {
-        g_own_answer = c.own;
-        g_localhost_answer = c.localhost;
+        g_ownAnswer = c.own;
+        g_localhostAnswer = c.localhost;
         char buffer[16];
         memset(buffer, 'x', sizeof buffer);
         svc_local_address(buffer);
         EXPECT_STREQ(buffer, c.address) << c.own << " / " << c.localhost;
     }
     // The same seam decides whether a host to connect to is known.
-    g_own_answer = "";
+    g_ownAnswer = "";
     EXPECT_EQ(svc_connect("printers.invalid"), -1);
     svc_testing::SetResolver(nullptr);
 }

@@ -26,7 +26,7 @@ with Session(sys.argv) as s:
     ed.menu('File', 'Save image ...')
     chooser = ed.dialog('Save image')
     out = os.path.join(s.dir, 'gui.tga')
-    ed.choose_file(chooser, out, replace_name=True)
+    ed.choose_file(chooser, out)
     wait_for('the saved image', lambda: os.path.exists(out))
     ed.screenshot(s.artefact('editor_mapped.png'))
 

@@ -197,19 +197,36 @@ class Editor:
         self.click(wait_for('button ' + button_name,
                             lambda: find(window, 'push button', button_name)))
 
-    def choose_file(self, dialog, path, replace_name=False):
-        """Types a full path into a file chooser's name field and confirms it
-        with Return, once the field shows all of it."""
-        if replace_name:
-            self.key('ctrl+a')
-        self.type(path)
+    def choose_file(self, dialog, path):
+        """Puts a full path in place of a file chooser's name field text
+        through accessibility (typed keys can be lost while the chooser is
+        busy) and confirms it with Return."""
         base = path.rsplit('/', 1)[-1]
-        wait_for('the typed path', lambda: any(
-            a.getRoleName() == 'text' and a.queryText().getText(0, -1).endswith(base)
-            for a in walk(dialog)), timeout=20)
+
+        def name_field():
+            for a in walk(dialog):
+                states = a.getState()
+                if (a.getRoleName() == 'text' and states.contains(pyatspi.STATE_EDITABLE)
+                        and states.contains(pyatspi.STATE_SHOWING)):
+                    return a
+            return None
+
+        def shows_path():
+            return any(a.getRoleName() == 'text' and a.queryText().getText(0, -1).endswith(base)
+                       for a in walk(dialog))
+
+        name = dialog.name
+        wait_for('the file chooser to have the keyboard',
+                 lambda: self.focused_window_name() == name, timeout=20)
+        field = name_field()
+        if field is None:
+            # An open dialog shows its location field on demand.
+            self.key('ctrl+l')
+            field = wait_for('the name field', name_field, timeout=20)
+        field.queryEditableText().setTextContents(path)
+        wait_for('the path in the name field', shows_path, timeout=20)
         # The chooser takes no Return while it still reads the folder typed:
         # press again as long as it shows and has the keyboard.
-        name = dialog.name
         for _ in range(20):
             self.key('Return')
             try:

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "imagefmt/oxa.h"
-#include "imagefmt/plugin_kit.h"
 #include "imagefmt/plugin_files.h"
+#include "imagefmt/plugin_kit.h"
 
 namespace morrel {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -72,7 +71,8 @@ TEST_F(SaveTest, RefusesWhatItCannotWrite) {
     EXPECT_FALSE(image.Save("", 0, 0));
     EXPECT_FALSE(image.Save(dir.file("n.rec"), -1, 5));
     EXPECT_FALSE(image.Save(dir.file("n.rec"), 100000, 100000));  // beyond any buffer
-    EXPECT_FALSE(image.Save(dir.file("n.rec"), INT_MAX, INT_MAX));  // a size check that cannot overflow
+    EXPECT_FALSE(
+        image.Save(dir.file("n.rec"), INT_MAX, INT_MAX));  // a size check that cannot overflow
     const double nan = std::nan("");
     EXPECT_FALSE(image.SaveRotated(nan, dir.file("n.rec")));
     EXPECT_FALSE(image.SaveRotated(INFINITY, dir.file("n.rec")));

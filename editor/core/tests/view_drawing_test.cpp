@@ -18,12 +18,15 @@ TEST_F(DrawingTest, ABoundByClicks) {
         Points bound;  // empty: the object went
     } cases[] = {
         {"two points remove the object", {{10, 10}, {50, 10}}, {}},
-        {"three points close into four", {{10, 10}, {50, 10}, {50, 50}},
+        {"three points close into four",
+         {{10, 10}, {50, 10}, {50, 50}},
          {{10, 10}, {50, 10}, {50, 50}, {10, 10}}},
         // The far edges are part of the image: x = width and y = height.
-        {"points are clamped to the image", {{-20, 30}, {230, 160}, {100, -5}},
+        {"points are clamped to the image",
+         {{-20, 30}, {230, 160}, {100, -5}},
          {{0, 30}, {200, 150}, {100, 0}, {0, 30}}},
-        {"a second press on the same point adds nothing", {{10, 10}, {10, 10}, {50, 10}, {50, 50}},
+        {"a second press on the same point adds nothing",
+         {{10, 10}, {10, 10}, {50, 10}, {50, 50}},
          {{10, 10}, {50, 10}, {50, 50}, {10, 10}}},
     };
     for (const Case& c : cases) {
@@ -149,10 +152,10 @@ TEST_F(DrawingTest, ABoundTakesAStretchOfAnotherObjectsBound) {
     Click({90, 20});
     app.OnShareBound();
     EXPECT_EQ(view->m_nMode, MODE_SHARE_BOUND);
-    Click({150, 60});   // inside the neighbour: it is the source
-    Click({101, 21});   // start: its point 0
-    Click({99, 101});   // end: its point 3
-    Click({181, 99});   // via: its point 2
+    Click({150, 60});  // inside the neighbour: it is the source
+    Click({101, 21});  // start: its point 0
+    Click({99, 101});  // end: its point 3
+    Click({181, 99});  // via: its point 2
     EXPECT_EQ(view->m_nShareSource, app.IndexOf(&other));
     EXPECT_EQ(view->m_nMode, MODE_SHARE_BOUND);
     Move({60, 120});  // the share is done: back to drawing the bound
@@ -160,9 +163,14 @@ TEST_F(DrawingTest, ABoundTakesAStretchOfAnotherObjectsBound) {
     EXPECT_EQ(app.CurrentObject(), o);
     Click({20, 100});
     Right();
-    EXPECT_EQ(PointsOf(o->polylines[0]),
-              (Points{{20, 20}, {90, 20}, {100, 20}, {180, 20}, {180, 100}, {100, 100}, {20, 100},
-                      {20, 20}}));
+    EXPECT_EQ(PointsOf(o->polylines[0]), (Points{{20, 20},
+                                                 {90, 20},
+                                                 {100, 20},
+                                                 {180, 20},
+                                                 {180, 100},
+                                                 {100, 100},
+                                                 {20, 100},
+                                                 {20, 20}}));
     EXPECT_EQ(PointsOf(other.polylines[0]),
               (Points{{100, 20}, {180, 20}, {180, 100}, {100, 100}, {100, 20}}));
 }

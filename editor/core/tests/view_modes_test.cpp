@@ -67,30 +67,62 @@ struct Row {
 TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
     CMapObject* o = nullptr;
     const Row rows[] = {
-        {"select to select: nothing but the saved flag", [&] {}, MODE_SELECT, 0, 1, MODE_SELECT,
-         {}, [&] { EXPECT_TRUE(props.shows.empty()); }},
-        {"select without an image", [&] { FreshStart(false); }, MODE_MASKED_AREA, 0, 0,
-         MODE_SELECT, {IDS_LOAD_IMAGE}, [&] { EXPECT_EQ(app.MaskedAreaCount(), 0); }},
+        {"select to select: nothing but the saved flag",
+         [&] {},
+         MODE_SELECT,
+         0,
+         1,
+         MODE_SELECT,
+         {},
+         [&] { EXPECT_TRUE(props.shows.empty()); }},
+        {"select without an image",
+         [&] { FreshStart(false); },
+         MODE_MASKED_AREA,
+         0,
+         0,
+         MODE_SELECT,
+         {IDS_LOAD_IMAGE},
+         [&] { EXPECT_EQ(app.MaskedAreaCount(), 0); }},
         {"select hides the grid on the way out",
          [&] {
              Framed();
              view->m_bShowGrid = true;
          },
-         MODE_PICK_COLOR, 0, 1, MODE_PICK_COLOR, {},
+         MODE_PICK_COLOR,
+         0,
+         1,
+         MODE_PICK_COLOR,
+         {},
          [&] {
              EXPECT_FALSE(view->m_bShowGrid);
              EXPECT_FALSE(view->m_bDrawObjects);
          }},
-        {"a new bound is left only with force", [&] { app.OnAddObject(); }, MODE_SELECT, 0, 0,
-         MODE_NEW_BOUND, {}, [&] { EXPECT_EQ(app.ObjectCount(), 1); }},
-        {"a new bound left with force keeps its object", [&] { app.OnAddObject(); }, MODE_SELECT,
-         1, 1, MODE_SELECT, {}, [&] { EXPECT_EQ(app.ObjectCount(), 1); }},
+        {"a new bound is left only with force",
+         [&] { app.OnAddObject(); },
+         MODE_SELECT,
+         0,
+         0,
+         MODE_NEW_BOUND,
+         {},
+         [&] { EXPECT_EQ(app.ObjectCount(), 1); }},
+        {"a new bound left with force keeps its object",
+         [&] { app.OnAddObject(); },
+         MODE_SELECT,
+         1,
+         1,
+         MODE_SELECT,
+         {},
+         [&] { EXPECT_EQ(app.ObjectCount(), 1); }},
         {"entering a new bound deselects and hides the properties",
          [&] {
              Framed();
              view->m_bShowVectors = true;
          },
-         MODE_NEW_BOUND, 0, 1, MODE_NEW_BOUND, {},
+         MODE_NEW_BOUND,
+         0,
+         1,
+         MODE_NEW_BOUND,
+         {},
          [&] {
              EXPECT_EQ(app.CurrentObject(), nullptr);
              EXPECT_EQ(view->m_nCurObject, -1);
@@ -104,13 +136,23 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              o = app.CurrentObject();
              view->m_nShareStart = 7;  // left by an earlier share
          },
-         MODE_SHARE_BOUND, 1, 1, MODE_SHARE_BOUND, {},
+         MODE_SHARE_BOUND,
+         1,
+         1,
+         MODE_SHARE_BOUND,
+         {},
          [&] {
              EXPECT_EQ(view->m_pSavedObject, o);
              EXPECT_EQ(view->m_nShareStart, INT_MAX);
          }},
-        {"share bound only from a new bound", [&] { Framed(); }, MODE_SHARE_BOUND, 1, 0,
-         MODE_SELECT, {}, [] {}},
+        {"share bound only from a new bound",
+         [&] { Framed(); },
+         MODE_SHARE_BOUND,
+         1,
+         0,
+         MODE_SELECT,
+         {},
+         [] {}},
         {"share bound back to the new bound restores its object",
          [&] {
              app.OnAddObject();
@@ -120,21 +162,36 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              Current(Framed());  // a click chose another object's bound
              view->m_nShareSource = 1;
          },
-         MODE_NEW_BOUND, 1, 1, MODE_NEW_BOUND, {},
+         MODE_NEW_BOUND,
+         1,
+         1,
+         MODE_NEW_BOUND,
+         {},
          [&] {
              EXPECT_EQ(app.CurrentObject(), o);
              EXPECT_EQ(view->m_nShareSource, INT_MAX);
              EXPECT_EQ(view->m_pSavedObject, nullptr);
              EXPECT_EQ(view->m_ptLast, (MapPoint{10, 10}));
          }},
-        {"a vector mode asks for a bound", [&] {}, MODE_VERTICAL_VECTOR, 0, 0, MODE_SELECT,
-         {IDS_SELECT_BOUND}, [] {}},
+        {"a vector mode asks for a bound",
+         [&] {},
+         MODE_VERTICAL_VECTOR,
+         0,
+         0,
+         MODE_SELECT,
+         {IDS_SELECT_BOUND},
+         [] {}},
         {"a vector mode asks for the bound, not a vector",
          [&] {
              Framed();
              view->m_nSelPolyline = 1;
          },
-         MODE_HORIZONTAL_VECTOR, 0, 0, MODE_SELECT, {IDS_SELECT_BOUND}, [] {}},
+         MODE_HORIZONTAL_VECTOR,
+         0,
+         0,
+         MODE_SELECT,
+         {IDS_SELECT_BOUND},
+         [] {}},
         {"a vector mode discards the grid",
          [&] {
              o = &Framed();
@@ -142,7 +199,11 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              app.BuildGrid(false, display);
              ASSERT_NE(o->grid, nullptr);
          },
-         MODE_VERTICAL_VECTOR, 0, 1, MODE_VERTICAL_VECTOR, {},
+         MODE_VERTICAL_VECTOR,
+         0,
+         1,
+         MODE_VERTICAL_VECTOR,
+         {},
          [&] {
              EXPECT_EQ(o->grid, nullptr);
              EXPECT_TRUE(view->m_bShowBounds && view->m_bShowVectors);
@@ -153,53 +214,90 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              app.OnTraceVertical();
              Click({60, 10});
          },
-         MODE_VERTICAL_VECTOR, 0, 1, MODE_VERTICAL_VECTOR, {},
+         MODE_VERTICAL_VECTOR,
+         0,
+         1,
+         MODE_VERTICAL_VECTOR,
+         {},
          [&] { EXPECT_EQ(app.CurrentObject()->VerticalCount(), 3); }},
         {"the same vector mode again without points is refused",
          [&] {
              Framed();
              app.OnTraceVertical();
          },
-         MODE_VERTICAL_VECTOR, 0, 0, MODE_VERTICAL_VECTOR, {}, [] {}},
+         MODE_VERTICAL_VECTOR,
+         0,
+         0,
+         MODE_VERTICAL_VECTOR,
+         {},
+         [] {}},
         {"no switch of vector mode with a vector half traced",
          [&] {
              Framed();
              app.OnTraceVertical();
              Click({60, 10});
          },
-         MODE_HORIZONTAL_VECTOR, 0, 0, MODE_VERTICAL_VECTOR, {}, [] {}},
+         MODE_HORIZONTAL_VECTOR,
+         0,
+         0,
+         MODE_VERTICAL_VECTOR,
+         {},
+         [] {}},
         {"an empty vector goes when the mode switches",
          [&] {
              o = &Framed();
              app.OnTraceVertical();
          },
-         MODE_HORIZONTAL_VECTOR, 0, 1, MODE_HORIZONTAL_VECTOR, {},
+         MODE_HORIZONTAL_VECTOR,
+         0,
+         1,
+         MODE_HORIZONTAL_VECTOR,
+         {},
          [&] {
              EXPECT_EQ(o->VerticalCount(), 2);
              EXPECT_EQ(o->PolylineCount(), 5);
          }},
-        {"modify needs an object or a masked area", [&] {}, MODE_MODIFY, 0, 0, MODE_SELECT, {},
+        {"modify needs an object or a masked area",
+         [&] {},
+         MODE_MODIFY,
+         0,
+         0,
+         MODE_SELECT,
+         {},
          [&] { EXPECT_EQ(props.shows, std::vector<bool>{false}); }},
         {"modify shows bounds and vectors",
          [&] {
              Framed();
              view->m_bShowVectors = false;
          },
-         MODE_MODIFY, 0, 1, MODE_MODIFY, {},
+         MODE_MODIFY,
+         0,
+         1,
+         MODE_MODIFY,
+         {},
          [&] { EXPECT_TRUE(view->m_bShowBounds && view->m_bShowVectors); }},
         {"modify on a selected masked area",
          [&] {
              MaskedArea({{10, 10}, {50, 10}, {50, 50}});
              view->m_nSelMasked = 0;
          },
-         MODE_MODIFY, 0, 1, MODE_MODIFY, {}, [] {}},
+         MODE_MODIFY,
+         0,
+         1,
+         MODE_MODIFY,
+         {},
+         [] {}},
         {"modify to modify keeps the selection",
          [&] {
              Framed();
              app.OnModifyDeletePoint();
              view->m_nSelPolyline = 2;
          },
-         MODE_MODIFY, 0, 1, MODE_MODIFY, {},
+         MODE_MODIFY,
+         0,
+         1,
+         MODE_MODIFY,
+         {},
          [&] {
              EXPECT_EQ(view->m_nSelPolyline, 2);
              EXPECT_EQ(view->m_nSubMode, MODIFY_DELETE_POINT);
@@ -210,24 +308,46 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              app.OnModifyDeletePoint();
              view->m_nSelPolyline = 2;
          },
-         MODE_SELECT, 0, 1, MODE_SELECT, {},
+         MODE_SELECT,
+         0,
+         1,
+         MODE_SELECT,
+         {},
          [&] {
              EXPECT_EQ(view->m_nSelPolyline, 0);
              EXPECT_EQ(view->m_nSubMode, MODIFY_NONE);
          }},
         {"leaving pick colour shows the objects again",
-         [&] { view->SetMode(MODE_PICK_COLOR, 0); }, MODE_SELECT, 0, 1, MODE_SELECT, {},
+         [&] { view->SetMode(MODE_PICK_COLOR, 0); },
+         MODE_SELECT,
+         0,
+         1,
+         MODE_SELECT,
+         {},
          [&] { EXPECT_TRUE(view->m_bDrawObjects); }},
-        {"entering the pivot mode does nothing", [&] { Framed(); }, MODE_IMAGE_PIVOT, 0, 1,
-         MODE_IMAGE_PIVOT, {}, [&] { EXPECT_TRUE(props.shows.empty()); }},
+        {"entering the pivot mode does nothing",
+         [&] { Framed(); },
+         MODE_IMAGE_PIVOT,
+         0,
+         1,
+         MODE_IMAGE_PIVOT,
+         {},
+         [&] { EXPECT_TRUE(props.shows.empty()); }},
         {"leaving the pivot mode shows the properties again",
-         [&] { view->SetMode(MODE_IMAGE_PIVOT, 0); }, MODE_SELECT, 0, 1, MODE_SELECT, {},
+         [&] { view->SetMode(MODE_IMAGE_PIVOT, 0); },
+         MODE_SELECT,
+         0,
+         1,
+         MODE_SELECT,
+         {},
          [&] { EXPECT_EQ(props.shows, std::vector<bool>{true}); }},
         {"the meter keeps the application meter aside",
-         [&] {
-             app.AppMeter() = CompleteMeterWithPoints();
-         },
-         MODE_METER, 0, 1, MODE_METER, {},
+         [&] { app.AppMeter() = CompleteMeterWithPoints(); },
+         MODE_METER,
+         0,
+         1,
+         MODE_METER,
+         {},
          [&] {
              EXPECT_EQ(app.AppMeter().GetState(), Meter::kNoStart);
              EXPECT_EQ(app.AppMeter().savedPixelLength, 50);
@@ -238,12 +358,27 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              FreshStart(false);
              app.SetBatchMode(true);
          },
-         MODE_METER, 0, 0, MODE_SELECT, {}, [] {}},
+         MODE_METER,
+         0,
+         0,
+         MODE_SELECT,
+         {},
+         [] {}},
         {"leaving the meter and crop modes does nothing",
-         [&] { view->SetMode(MODE_METER, 0); }, MODE_CROP, 0, 1, MODE_CROP, {},
+         [&] { view->SetMode(MODE_METER, 0); },
+         MODE_CROP,
+         0,
+         1,
+         MODE_CROP,
+         {},
          [&] { EXPECT_EQ(app.AppMeter().GetState(), Meter::kNoStart); }},
         {"a masked area hides objects and deselects",
-         [&] { Framed(); }, MODE_MASKED_AREA, 0, 1, MODE_MASKED_AREA, {},
+         [&] { Framed(); },
+         MODE_MASKED_AREA,
+         0,
+         1,
+         MODE_MASKED_AREA,
+         {},
          [&] {
              EXPECT_EQ(app.MaskedAreaCount(), 1);
              EXPECT_EQ(app.CurrentObject(), nullptr);
@@ -255,14 +390,24 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              for (int i = 0; i < kMaxMaskedAreas; ++i) app.AddMaskedArea();
              ui.Clear();
          },
-         MODE_MASKED_AREA, 0, 0, MODE_SELECT, {IDS_TOO_MANY_MASKED}, [] {}},
+         MODE_MASKED_AREA,
+         0,
+         0,
+         MODE_SELECT,
+         {IDS_TOO_MANY_MASKED},
+         [] {}},
         {"a masked area of two points goes",
          [&] {
              app.OnMaskedArea();
              Click({10, 10});
              Click({50, 10});
          },
-         MODE_SELECT, 0, 1, MODE_SELECT, {}, [&] { EXPECT_EQ(app.MaskedAreaCount(), 0); }},
+         MODE_SELECT,
+         0,
+         1,
+         MODE_SELECT,
+         {},
+         [&] { EXPECT_EQ(app.MaskedAreaCount(), 0); }},
         {"a masked area of three points is stored closed",
          [&] {
              app.OnMaskedArea();
@@ -270,10 +415,15 @@ TEST_F(ModeMachineTest, LeavingAndEnteringEveryMode) {
              Click({50, 10});
              Click({50, 50});
          },
-         MODE_SELECT, 0, 1, MODE_SELECT, {},
+         MODE_SELECT,
+         0,
+         1,
+         MODE_SELECT,
+         {},
          [&] {
              ASSERT_EQ(app.MaskedAreaCount(), 1);
-             EXPECT_EQ(PointsOf(*app.MaskedArea(0)), (Points{{10, 10}, {50, 10}, {50, 50}, {10, 10}}));
+             EXPECT_EQ(PointsOf(*app.MaskedArea(0)),
+                       (Points{{10, 10}, {50, 10}, {50, 50}, {10, 10}}));
          }},
     };
     for (const Row& row : rows) {

@@ -47,7 +47,8 @@ TEST_F(SelectTest, MaskedAreasAreSelectedWithoutAnyObject) {
 }
 
 TEST_F(SelectTest, HitPolylinePoint) {
-    CMapObject& o = Current(Object({{10, 10}, {60, 10}, {60, 60}, {10, 60}}, {{{30, 0}, {32, 40}, {34, 80}}}));
+    CMapObject& o =
+        Current(Object({{10, 10}, {60, 10}, {60, 60}, {10, 60}}, {{{30, 0}, {32, 40}, {34, 80}}}));
     struct Case {
         const char* name;
         int polyline;
@@ -111,7 +112,8 @@ TEST_F(ModifyTest, DeletePoint) {
     EXPECT_EQ(P(2), (Points{{120, 30}, {120, 130}}));
     Click({120, 128});
     EXPECT_EQ(P(2).size(), 2u);
-    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_DELETE_POINT_POLYLINE, IDS_DELETE_POINT_VECTOR}));
+    EXPECT_EQ(ui.MessageIds(),
+              (std::vector<int>{IDS_DELETE_POINT_POLYLINE, IDS_DELETE_POINT_VECTOR}));
     EXPECT_EQ(o->gridOutdated, 1);
 }
 
@@ -202,7 +204,8 @@ TEST_F(ModifyTest, DeletePolylineAsks) {
     Click({90, 108});
     EXPECT_EQ(app.ObjectCount(), 0);
     EXPECT_EQ(view->m_nMode, MODE_SELECT);
-    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_DELETE_VECTOR, IDS_DELETE_BOUND, IDS_DELETE_BOUND}));
+    EXPECT_EQ(ui.MessageIds(),
+              (std::vector<int>{IDS_DELETE_VECTOR, IDS_DELETE_BOUND, IDS_DELETE_BOUND}));
 }
 
 TEST_F(ModifyTest, AMaskedAreaIsEditedWithoutObjects) {
@@ -211,8 +214,7 @@ TEST_F(ModifyTest, AMaskedAreaIsEditedWithoutObjects) {
     view->m_nSelMasked = 0;
     Command(&CTessaroApp::OnModifyMovePoint);
     Drag({11, 11}, {5, 5});
-    EXPECT_EQ(PointsOf(*app.MaskedArea(0)),
-              (Points{{5, 5}, {60, 10}, {60, 60}, {10, 60}, {5, 5}}));
+    EXPECT_EQ(PointsOf(*app.MaskedArea(0)), (Points{{5, 5}, {60, 10}, {60, 60}, {10, 60}, {5, 5}}));
 }
 
 }  // namespace

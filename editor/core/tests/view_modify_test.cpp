@@ -69,7 +69,9 @@ TEST_F(SelectTest, HitPolylinePoint) {
         view->m_nHitPoint = -1;
         EXPECT_EQ(view->HitPolylinePoint(c.at.x, c.at.y, nullptr), c.hit);
         EXPECT_EQ(view->m_nHitPoint, c.point);
-        if (c.hit) EXPECT_EQ(view->m_ptGrabbed, Client(o.polylines[c.polyline].points[c.point]));
+        if (c.hit) {
+            EXPECT_EQ(view->m_ptGrabbed, Client(o.polylines[c.polyline].points[c.point]));
+        }
     }
     app.SetCurrentObject(nullptr);
     EXPECT_FALSE(view->HitPolylinePoint(10, 10, nullptr));

@@ -10,6 +10,8 @@
 namespace tessaro::gui {
 namespace {
 
+constexpr int kOk = 1, kCancel = 2;
+
 wxString Text(const std::string& s) {
     return wxString::FromUTF8(s);
 }
@@ -40,8 +42,9 @@ CDefineMeterDlg::CDefineMeterDlg(wxWindow* parent, CTessaroApp& app)
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    // The template's own ids, which also keep the toolkit's stock buttons away.
+    buttons->Add(new wxButton(this, kOk, "OK"), 0, wxRIGHT, 8);
+    buttons->Add(new wxButton(this, kCancel, "Cancel"));
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxEXPAND | wxALL, 12);
@@ -49,8 +52,9 @@ CDefineMeterDlg::CDefineMeterDlg(wxWindow* parent, CTessaroApp& app)
     SetSizerAndFit(column);
     CentreOnParent();
 
-    Bind(wxEVT_BUTTON, &CDefineMeterDlg::OnOk, this, wxID_OK);
-    Bind(wxEVT_BUTTON, &CDefineMeterDlg::OnCancel, this, wxID_CANCEL);
+    SetEscapeId(kCancel);
+    Bind(wxEVT_BUTTON, &CDefineMeterDlg::OnOk, this, kOk);
+    Bind(wxEVT_BUTTON, &CDefineMeterDlg::OnCancel, this, kCancel);
     Bind(wxEVT_CHAR_HOOK, &CDefineMeterDlg::OnKey, this);
     (model_.LengthEditable() ? static_cast<wxWindow*>(length_) : groups_)->SetFocus();
 }
@@ -60,7 +64,7 @@ void CDefineMeterDlg::OnKey(wxKeyEvent& event) {
     const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
     // Return never closes the dialog from a field: it moves on to the next
     // control, as the template's hidden default button did.
-    if (enter && !wxDynamicCast(FindFocus(), wxButton)) {
+    if (enter && !dynamic_cast<wxButton*>(FindFocus())) {
         Navigate();
         return;
     }

@@ -144,6 +144,18 @@ with Session(sys.argv) as s:
     assert polylines[1][1] == [(x + 40, y + 20) for x, y in VERTICALS[0]], polylines[1]
     assert records[11].split()[0] == '2147483647', records[11]  # the pivot is unset
 
+    # Reset meter: the same dialog with the length shut; OK clears the meters.
+    ed.menu('Image', 'Reset meter')
+    reset = ed.dialog('Reset meter')
+    ed.screenshot(s.artefact('edits_reset_meter_dialog.png'))
+    ed.press('OK', reset)
+    ed.gone(reset, 'the meter dialog')
+    mtime = os.path.getmtime(edited)
+    ed.key('ctrl+s')
+    wait_for('the saved document', lambda: os.path.getmtime(edited) != mtime)
+    records, polylines = object_block(edited, 'Default01')
+    assert records[21] == '0 0', records[21]
+
     ed.menu('File', 'Exit')  # saved: no question
     assert ed.finish() == 0
 

@@ -9,6 +9,7 @@
 
 #include "editor/core/app.h"
 #include "editor/core/batch.h"
+#include "editor/core/edit_limits.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
 #include "editor/core/view.h"
@@ -86,6 +87,7 @@ void CTessaroApp::OnAddObject() {
     std::snprintf(name, sizeof name, "Default%02d", defaultNameNumber_);
     object->name = name;
     SetCurrentObject(object.get());
+    view_->HoldDrawnObject(object.get());
     AppendObject(std::move(object));
 }
 
@@ -95,11 +97,17 @@ void CTessaroApp::OnMaskedArea() {
 
 void CTessaroApp::TraceVector(int mode, int32_t type) {
     if (!view_ || !view_->SetMode(mode, 0) || !current_) return;
+    // No more vectors than the document holds: tracing ends with the last.
+    if (!RoomForVector(*current_, type)) {
+        view_->EndTracing();
+        return;
+    }
     MapPolyline vector;
     vector.type = type;
     vector.points.reserve(kNewVectorRoom);
     current_->polylines.push_back(std::move(vector));
     current_->GeometryChanged();
+    view_->HoldDrawnObject(current_);
 }
 
 void CTessaroApp::OnTraceVertical() {

@@ -72,10 +72,12 @@ int CImageBuffer::Load(const std::string& path) {
 }
 
 bool CImageBuffer::LoadCropped(int left, int top, int right, int bottom, const std::string& path) {
+    return LoadFileCrop(left, top, std::min(right, width_), std::min(bottom, height_), path);
+}
+
+bool CImageBuffer::LoadFileCrop(int left, int top, int right, int bottom, const std::string& path) {
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, width_);
-    bottom = std::min(bottom, height_);
 
     HostImage image(path, "r", OpenFailure::ShowFileOpenError);
     if (!image) return false;

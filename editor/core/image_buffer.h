@@ -39,6 +39,9 @@ public:
     // `path`, which holds the image the buffer shows. False (buffer unchanged)
     // when the rectangle is empty once clamped, or the file fails.
     bool LoadCropped(int left, int top, int right, int bottom, const std::string& path);
+    // The same cut to the file's size only: for a buffer that takes the
+    // crop of a picture held by another.
+    bool LoadFileCrop(int left, int top, int right, int bottom, const std::string& path);
     // Replaces the buffer by the file scaled by x and y percent.
     bool LoadResized(int xPercent, int yPercent, const std::string& path);
     // Writes the image rotated by `degrees` to `path`; the buffer is unchanged.

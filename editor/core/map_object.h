@@ -47,6 +47,12 @@ struct MapRect {
 // Three bytes: blue, green, red.
 using ColorTriple = std::array<uint8_t, 3>;
 
+// Clips a closed outline to [left, right] x [top, bottom], side by side. False
+// when it lies wholly outside (untouched) or shrinks to three points (then
+// partly clipped).
+bool ClipOutline(std::vector<MapPoint>& points, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom);
+
 class CMapObject {
 public:
     CMapObject();

@@ -42,6 +42,7 @@ void Meter::Save() {
     savedEndX = endX;
     savedEndY = endY;
     savedRealLength = realLength;
+    savedPixelLength = pixelLength;
     Clear();
 }
 
@@ -51,7 +52,7 @@ void Meter::Restore() {
     endX = savedEndX;
     endY = savedEndY;
     realLength = savedRealLength;
-    UpdateLength();
+    pixelLength = savedPixelLength;
 }
 
 }  // namespace tessaro

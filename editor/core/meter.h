@@ -22,14 +22,17 @@ public:
     void UpdateLength();
     // start, end, pixel length, real length and enabled all 0.
     void Clear();
-    // Keeps start, end and real length aside, then clears.
+    // Keeps start, end, real and pixel length aside, then clears.
     void Save();
-    // Takes back what Save kept and updates the length; enabled is not touched.
+    // Takes back what Save kept; enabled is not touched. The pixel length
+    // comes back as kept: a meter read from a document has no real points to
+    // measure it again from.
     void Restore();
 
     int32_t pixelLength = 0;
     double realLength = 0;  // millimetres
     double savedRealLength = 0;
+    int32_t savedPixelLength = 0;
     int32_t enabled = 0;
     int32_t startX = 0, startY = 0;
     int32_t endX = 0, endY = 0;

@@ -1,5 +1,6 @@
 // Cutting an object to a rectangle: the bound is clipped side by side, then
 // everything moves so that the rectangle's top left corner becomes (0, 0).
+#include <algorithm>
 #include <cmath>
 
 #include "editor/core/int_clamp.h"
@@ -65,23 +66,31 @@ bool RemoveOutside(std::vector<MapPoint>& pts, Side side, int32_t edge) {
 
 }  // namespace
 
-int CMapObject::Crop(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    MapRect box;
-    if (GetBoundRect(box) != 1) return 0;
-    if (box.right < left || box.left > right || box.bottom < top || box.top > bottom) return 0;
-
-    std::vector<MapPoint>& bound = polylines[0].points;
+bool ClipOutline(std::vector<MapPoint>& points, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom) {
+    if (points.empty()) return false;
+    MapRect box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const MapPoint& p : points) {
+        box.left = std::min(box.left, p.x);
+        box.right = std::max(box.right, p.x);
+        box.top = std::min(box.top, p.y);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    if (box.right < left || box.left > right || box.bottom < top || box.top > bottom) return false;
     const std::pair<Side, int32_t> sides[] = {
         {Side::Left, left}, {Side::Right, right}, {Side::Top, top}, {Side::Bottom, bottom}};
     for (const auto& [side, edge] : sides) {
-        InsertCrossings(bound, side, edge);
-        if (!RemoveOutside(bound, side, edge)) {
-            GeometryChanged();
-            return 0;
-        }
+        InsertCrossings(points, side, edge);
+        if (!RemoveOutside(points, side, edge)) return false;
     }
+    return true;
+}
 
+int CMapObject::Crop(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (polylines.empty() || polylines[0].points.empty()) return 0;
+    const bool clipped = ClipOutline(polylines[0].points, left, top, right, bottom);
     GeometryChanged();
+    if (!clipped) return 0;
     for (MapPolyline& p : polylines)
         for (MapPoint& pt : p.points)
             pt = {ClampToInt32(int64_t{pt.x} - left), ClampToInt32(int64_t{pt.y} - top)};

@@ -10,10 +10,12 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/core/canvas.h"
 #include "editor/core/edit_modes.h"
 #include "editor/core/geometry.h"
+#include "editor/core/inverted_lines.h"
 
 namespace tessaro {
 
@@ -110,6 +112,10 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
     virtual void SetModeCursor(ViewCursor cursor) = 0;
     virtual void HoldMouse(bool on) = 0;
+    // Opens the Define meter dialog on the application meter once the event
+    // being handled is over; its end comes back through
+    // CTessaroView::OnMeterDialogClosed. False when no dialog can be shown.
+    virtual bool OpenMeterDialog() { return false; }
 };
 
 class CTessaroView {
@@ -176,12 +182,40 @@ public:
     void OnMouseMove(unsigned flags, MapPoint client);
     void OnKeyEnter();
     void OnKeyBackspace();
+    // The window lost the mouse it held: a drag in progress ends.
+    void OnCaptureLost();
+    // The Define meter dialog opened by a press has ended (OK or Cancel).
+    void OnMeterDialogClosed();
     // The cursor of the current mode.
     ViewCursor ModeCursor() const;
     // The cursor left the view (inside false) or came back while a bound or a
     // vector is drawn: its rubber line is taken away or drawn again. `hidden`
     // is the window's note that it was taken away.
     void OnCursorInView(bool inside, bool& hidden);
+
+    // Selects what lies at image point (x, y): the object (or in modify mode
+    // the current object's polyline, with masked areas shown the masked area)
+    // nearest within 30 image pixels. The selected object's polylines, the
+    // selected masked area, or null.
+    const MapPolyline* SelectObjectAt(int32_t x, int32_t y);
+    // Whether a point of `polyline` (by default the selected masked area or
+    // the current object's selected polyline) lies within 30 image pixels;
+    // the nearest is m_nHitPoint, its client position m_ptGrabbed.
+    bool HitPolylinePoint(int32_t x, int32_t y, const MapPolyline* polyline);
+    // Modify mode: the press action of the sub-mode, the grab of a point
+    // and the mouse move.
+    void ModifyClick(MapPoint p);
+    void BeginMovePoint(MapPoint p);
+    void ModifyDrag(unsigned flags, MapPoint client);
+    // The object whose bound or vector is being drawn (Add new and the trace
+    // commands name it); null outside those modes or once it is gone.
+    CMapObject* DrawnObject() const;
+    void HoldDrawnObject(CMapObject* object) { drawn_ = object; }
+    // The vector being traced is finished but no further one may begin:
+    // back to select mode, keeping it.
+    void EndTracing();
+    // The polyline being drawn in the drawing modes, or null.
+    MapPolyline* PolylineBeingDrawn() const;
 
     // The current object's polyline that is selected, after checking the
     // index against its polylines; null when there is none.
@@ -235,8 +269,42 @@ private:
     // The two halves of SetMode; false refuses.
     bool LeaveMode(int newMode, int force);
     bool EnterMode(int newMode);
-    // The polyline being drawn in the drawing modes, or null.
-    MapPolyline* PolylineBeingDrawn() const;
+    // Inverted lines over the canvas (rubber lines, drags, the crop
+    // rectangle): shown replacing those shown, or taken away.
+    void ShowInverted(std::vector<InvertedLine> lines);
+    void HideInverted();
+    // The rubber line from image point `from` to image point `to`.
+    void ShowRubberLine(MapPoint from, MapPoint to);
+    // The last segment of `polyline`, drawn in copy mode.
+    void DrawLastSegment(const MapPolyline& polyline, int colorIndex);
+    MapPoint ClampToImage(MapPoint p) const;
+
+    // The modes' presses, moves and right presses (p in image coordinates).
+    void DrawingPress(MapPoint p);
+    void MaskedAreaPress(MapPoint p);
+    void SharePress(MapPoint p);
+    void DrawingMove(unsigned flags, MapPoint m);
+    void BoundRightPress();
+    void VectorRightPress();
+    void ModifyPress(MapPoint p);
+    void ModifyRelease();
+    void EndModifyDrag();
+    // The polyline modify mode acts on, and whether it is closed.
+    MapPolyline* ModifiedPolyline() const;
+    bool ModifiedPolylineClosed() const;
+    void DeletePointAt(MapPoint p);
+    void InsertPointAt(MapPoint p);
+    void DeletePolylineAt();
+    void PickColor(MapPoint client, bool press);
+    void PivotPress(MapPoint p);
+    void MeterPress();
+    void MeterMove(MapPoint client);
+    void CropPress(MapPoint client);
+    void CropMove(MapPoint client);
+    void CropRelease();
+    void EndCropTracking();
+    // The crop of the image, its file and the objects to a client rectangle.
+    void Crop(const ViewRect& client);
     void DrawMeter(const Meter& meter, int32_t x, int32_t y, const std::string& name);
 
     CTessaroApp& app_;
@@ -245,6 +313,17 @@ private:
     bool initialised_ = false;
     uint64_t backgroundSerial_ = 0;
     bool inPaint_ = false;
+    InvertedLines inverted_;
+    CMapObject* drawn_ = nullptr;
+    // Set while EndTracing leaves a vector mode.
+    bool vectorFinished_ = false;
+    // Modify mode: a point grabbed by the press, a vector or object dragged.
+    bool pointGrabbed_ = false;
+    bool vectorDragged_ = false;
+    bool meterDialogOpen_ = false;
+    // Crop mode: the rubber rectangle from the press to the mouse.
+    bool cropTracking_ = false;
+    MapPoint cropStart_, cropEnd_;
 };
 
 // The colour defaults and their profile names (none for index 7).

@@ -44,6 +44,8 @@ ViewRect CircleBox(MapPoint c, int32_t r) {
 void CTessaroView::OnDraw() {
     SyncBackground();
     inPaint_ = true;
+    // The whole canvas is painted anew: no inverted line is left on it.
+    inverted_.Forget();
     canvas_.ResetClip();
     const ViewRect& a = m_rcArea;
     canvas_.FillRect({a.right, a.bottom, a.right + 16, a.bottom + 16}, kCornerGrey);
@@ -165,8 +167,7 @@ void CTessaroView::DrawRubberLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2
 }
 
 void CTessaroView::EraseRubberLine(bool reset) {
-    const MapPoint a = ImageToClient(m_ptAnchor), b = ImageToClient(m_ptLast);
-    DrawRubberLine(a.x, a.y, b.x, b.y, COLOR_BOUND, kDrawInvert);
+    HideInverted();
     if (reset) m_ptAnchor = m_ptLast = {0, 0};
 }
 

@@ -10,6 +10,7 @@
 #include "editor/ui/about_dialog.h"
 #include "editor/ui/gui_ui.h"
 #include "editor/ui/menus.h"
+#include "editor/ui/meter_dialog.h"
 #include "editor/ui/pictures.h"
 #include "editor/ui/splash.h"
 #include "editor/ui/status_bar.h"
@@ -86,6 +87,9 @@ void CMainFrame::BindCommands() {
     commands_.Bind(ID_APP_EXIT, [this] { Close(); });
     commands_.Bind(ID_APP_ABOUT, [this] { CAboutDlg(this).ShowModal(); });
     commands_.Bind(ID_VIEW_TOOLBAR, [this] { ToggleToolBar(); });
+    commands_.Bind(ID_IMAGE_RESET_METER, [this] {
+        ResetMeter(app_, [this] { CDefineMeterDlg(this, app_).ShowModal(); });
+    });
     for (const CommandRule& rule : CommandRules()) {
         Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, ToolkitId(rule.id));
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, ToolkitId(rule.id));

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "editor/core/app.h"
+#include "editor/ui/meter_dialog.h"
 #include "editor/ui/status_bar.h"
 
 namespace tessaro::gui {
@@ -104,6 +105,7 @@ ViewWindow::ViewWindow(wxWindow* parent, CTessaroView& view, StatusBar& status)
     for (const wxEventTypeTag<wxMouseEvent>& type :
          {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
         Bind(type, &ViewWindow::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { view_.OnCaptureLost(); });
     Bind(wxEVT_LEAVE_WINDOW, &ViewWindow::OnLeaveOrEnter, this);
     Bind(wxEVT_ENTER_WINDOW, &ViewWindow::OnLeaveOrEnter, this);
     const wxSize size = GetClientSize();
@@ -170,6 +172,16 @@ void ViewWindow::HoldMouse(bool on) {
         wxWindow::CaptureMouse();
     else if (!on && HasCapture())
         wxWindow::ReleaseMouse();
+}
+
+bool ViewWindow::OpenMeterDialog() {
+    // After the press that asked for it, with the mouse free.
+    CallAfter([this] {
+        HoldMouse(false);
+        CDefineMeterDlg(wxGetTopLevelParent(this), view_.App()).ShowModal();
+        view_.OnMeterDialogClosed();
+    });
+    return true;
 }
 
 void ViewWindow::OnPaint(wxPaintEvent&) {

@@ -29,6 +29,7 @@ public:
     void SetWaitCursor(bool on) override;
     void SetModeCursor(ViewCursor cursor) override;
     void HoldMouse(bool on) override;
+    bool OpenMeterDialog() override;
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -23,10 +23,19 @@ public:
     void SetZoomText(const std::string& text) override { zoomText = text; }
     void SetWaitCursor(bool on) override { waitCursor += on ? 1 : 0; }
     void SetModeCursor(ViewCursor c) override { cursorShape = c; }
-    void HoldMouse(bool) override {}
+    void HoldMouse(bool on) override {
+        held = on;
+        holds += on ? 1 : 0;
+    }
+    bool OpenMeterDialog() override {
+        ++meterDialogs;
+        return true;
+    }
 
     MapPoint cursor;
     int invalidations = 0, updates = 0, canvasChanges = 0, barChanges = 0, waitCursor = 0;
+    bool held = false;  // the mouse is captured
+    int holds = 0, meterDialogs = 0;
     std::string zoomText;
     ViewCursor cursorShape = ViewCursor::Arrow;
 };

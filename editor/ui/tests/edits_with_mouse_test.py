@@ -1,0 +1,235 @@
+"""Editing with the mouse on the demo photograph: a bound drawn with clicks
+and closed with the right button, two vectors of each kind, a meter through
+its dialog, all in the saved document; a Ctrl-drag moves the object. The
+document mapped in the window equals batch mode on it, and a crop gives the
+same pixels as cutting the background file with ImageMagick.
+
+(Pick colour and the image pivot start from the Object properties window,
+which this test does not drive.)"""
+import os
+import re
+import subprocess
+import sys
+
+import pyatspi
+from PIL import Image
+
+from tessaro_driver import Session, wait_for, xdotool
+
+GREY = (192, 192, 192)
+
+
+class Photo:
+    """Where the background shows on the screen, found in a screenshot: the
+    first pixels that are not the margin's grey, left of and above the
+    middle of the view."""
+
+    def __init__(self, ed, shot):
+        zoom = wait_for('the zoom pane', lambda: ed.status(1) if ':' in ed.status(1) else None)
+        self.num, self.den = (int(v) for v in zoom.split(':'))
+        ed.screenshot(shot)
+        image = Image.open(shot).convert('RGB')
+        frame = ed.main_window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        y = frame.y + frame.height // 2
+        x = next(x for x in range(frame.x, frame.x + frame.width)
+                 if image.getpixel((x, y)) == GREY)
+        while image.getpixel((x, y)) == GREY:
+            x += 1
+        self.left = x
+        column = x + 20
+        while image.getpixel((column, y - 1)) != GREY:
+            y -= 1
+        self.top = y
+
+    def screen(self, x, y):
+        """The screen pixel that the view takes for image point (x, y); x and
+        y are multiples of the zoom's denominator."""
+        return (self.left + x * self.num // self.den, self.top + y * self.num // self.den)
+
+
+def mouse(photo, x, y):
+    sx, sy = photo.screen(x, y)
+    xdotool('mousemove', '--sync', str(sx), str(sy))
+
+
+def click(photo, x, y, button='1'):
+    mouse(photo, x, y)
+    xdotool('click', button)
+
+
+def numbers(line):
+    return [int(v) for v in line.split()]
+
+
+def object_block(document, name):
+    """The object's records and its polylines as {tag: value} and [(type, points)]."""
+    lines = open(document).read().splitlines()
+    start = lines.index(name) - 1
+    records = {}
+    i = start
+    while lines[i] != 'ENDOBJ':
+        if re.fullmatch(r'O \d+', lines[i]):
+            records[int(lines[i][2:])] = lines[i + 1]
+        i += 1
+    polylines = []
+    i += 1
+    while i < len(lines) and lines[i] == 'P 16':
+        kind, count, points = int(lines[i + 1]), int(lines[i + 3]), numbers(lines[i + 5])
+        polylines.append((kind, list(zip(points[0::2], points[1::2]))))
+        assert len(polylines[-1][1]) == count
+        i += 6
+    return records, polylines
+
+
+BOUND = [(420, 100), (560, 100), (560, 300), (420, 300)]
+VERTICALS = [[(410, 80), (410, 320)], [(570, 80), (570, 320)]]
+HORIZONTALS = [[(400, 90), (580, 90)], [(400, 310), (580, 310)]]
+
+with Session(sys.argv) as s:
+    ed = s.start(s.demo + '/drape.aio')
+    ed.wait_splash_gone()
+    ed.activate()
+    photo = Photo(ed, s.artefact('edits_start.png'))
+
+    ed.menu('Objects', 'Add new')
+    for x, y in BOUND:
+        click(photo, x, y)
+    mouse(photo, 500, 200)
+    click(photo, 500, 200, '3')
+    for kind, vectors in (('Trace vertical vectors', VERTICALS),
+                          ('Trace horizontal vector', HORIZONTALS)):
+        ed.menu('Objects', 'Create grid', kind)
+        for vector in vectors:
+            for x, y in vector:
+                click(photo, x, y)
+            mouse(photo, 500, 200)  # the rubber line follows
+            click(photo, 500, 200, '3')
+        click(photo, 500, 200, '3')  # an empty vector: tracing ends
+    ed.screenshot(s.artefact('edits_traced.png'))
+
+    ed.menu('Image', 'Define meter')
+    click(photo, 100, 500)
+    mouse(photo, 300, 500)
+    click(photo, 300, 500)
+    meter = ed.dialog('Set meter')
+    ed.screenshot(s.artefact('edits_meter_dialog.png'))
+    ed.key('ctrl+a')
+    ed.type('1000')
+    ed.key('Return')  # moves on to the group list; the dialog stays
+    ed.press('OK', meter)
+    ed.gone(meter, 'the meter dialog')
+
+    edited = os.path.join(s.demo, 'edited.aio')
+    ed.menu('File', 'Save file As...')
+    ed.choose_file(ed.dialog('Save As'), edited, replace_name=True)
+    wait_for('the document', lambda: os.path.exists(edited))
+    records, polylines = object_block(edited, 'Default01')
+    assert polylines[0] == (0, BOUND + BOUND[:1]), polylines[0]
+    assert polylines[1:] == [(1, v) for v in VERTICALS] + [(2, h) for h in HORIZONTALS], polylines
+    assert records[21].split()[0] == '200' and float(records[21].split()[1]) == 1000, records[21]
+
+    # Ctrl-drag in Move vector moves the whole object.
+    ed.menu('Objects', 'Modify', 'Move vector')
+    mouse(photo, 500, 200)
+    xdotool('keydown', 'ctrl', 'mousedown', '1')
+    mouse(photo, 520, 210)
+    mouse(photo, 540, 220)
+    xdotool('mouseup', '1', 'keyup', 'ctrl')
+    ed.menu('Objects', 'Select')
+    mtime = os.path.getmtime(edited)
+    ed.key('ctrl+s')
+    wait_for('the saved document', lambda: os.path.getmtime(edited) != mtime)
+    records, polylines = object_block(edited, 'Default01')
+    assert polylines[0][1] == [(x + 40, y + 20) for x, y in BOUND + BOUND[:1]], polylines[0]
+    assert polylines[1][1] == [(x + 40, y + 20) for x, y in VERTICALS[0]], polylines[1]
+    assert records[11].split()[0] == '2147483647', records[11]  # the pivot is unset
+
+    # Reset meter: the same dialog with the length shut; OK clears the meters.
+    ed.menu('Image', 'Reset meter')
+    reset = ed.dialog('Reset meter')
+    ed.screenshot(s.artefact('edits_reset_meter_dialog.png'))
+    ed.press('OK', reset)
+    ed.gone(reset, 'the meter dialog')
+    mtime = os.path.getmtime(edited)
+    ed.key('ctrl+s')
+    wait_for('the saved document', lambda: os.path.getmtime(edited) != mtime)
+    records, polylines = object_block(edited, 'Default01')
+    assert records[21] == '0 0', records[21]
+
+    ed.menu('File', 'Exit')  # saved: no question
+    assert ed.finish() == 0
+
+    # The new object joins the curtains with their pattern.
+    text = open(edited).read()
+    block = text.index('Default01')
+    text = (text[:block] + text[block:].replace('O 4\n\n', 'O 4\ncurtains\n', 1)
+            .replace('O 10\nnone\n', 'O 10\npatterns/damask.dorvik\n', 1))
+    mapped_doc = os.path.join(s.demo, 'mapped.aio')
+    open(mapped_doc, 'w').write(text)
+    script = os.path.join(s.demo, 'mapped.txt')
+    open(script, 'w').write(open(os.path.join(s.demo, 'drape.txt')).read()
+                            .replace('_MODEL=drape.aio', '_MODEL=mapped.aio'))
+    batch = os.path.join(s.dir, 'batch.tga')
+    env = {k: v for k, v in s.env.items() if k != 'DISPLAY'}
+    subprocess.run([s.program, '-b', 'mapped.txt', batch], cwd=s.demo, env=env, check=True,
+                   stdout=subprocess.DEVNULL)
+
+    ed = s.start(mapped_doc)
+    ed.wait_splash_gone()
+    ed.activate()
+    ed.menu('Objects', 'Apply', 'All')
+    ed.menu('File', 'Save image ...')
+    out = os.path.join(s.dir, 'gui.tga')
+    ed.choose_file(ed.dialog('Save image'), out, replace_name=True)
+    wait_for('the saved image', lambda: os.path.exists(out))
+    a = Image.open(batch).convert('RGB')
+    b = Image.open(out).convert('RGB')
+    assert a.tobytes() == b.tobytes(), 'the window and the batch mapped differently'
+    original = Image.open(os.path.join(s.demo, 'models/drape.tga')).convert('RGB')
+    assert a.getpixel((520, 220)) != original.getpixel((520, 220)), 'the new object was not mapped'
+
+    # Crop: the rectangle from image (100, 60) to (500, 400).
+    before = s.artefact('edits_before_crop.png')
+    photo = Photo(ed, before)
+    ed.menu('Image', 'Crop ...')
+    mouse(photo, 100, 60)
+    xdotool('mousedown', '1')
+    mouse(photo, 300, 200)
+    mouse(photo, 500, 400)
+    # The dotted rectangle shows: its top edge's first dash is inverted.
+    corner = (photo.screen(100, 60)[0] + 1, photo.screen(100, 60)[1])
+    plain = Image.open(before).convert('RGB').getpixel(corner)
+    cropping = s.artefact('edits_cropping.png')
+
+    def rectangle_shown():
+        ed.screenshot(cropping)
+        return Image.open(cropping).convert('RGB').getpixel(corner) != plain
+    wait_for('the rubber rectangle', rectangle_shown)
+    xdotool('mouseup', '1')
+    box, texts, buttons = ed.message_box()
+    assert texts == ['Confirm crop?'], texts
+    ed.press('Yes', box)
+    wait_for('the next question', lambda: ed.message_box()[1] != ['Confirm crop?'])
+    box, texts, buttons = ed.message_box()
+    assert texts == ['Do you want to overwrite the image?'], texts
+    ed.press('No', box)
+    cropped = os.path.join(s.dir, 'crop.tga')
+    ed.choose_file(ed.dialog('Save imagine'), cropped, replace_name=True)
+    wait_for('the cropped image', lambda: os.path.exists(cropped))
+    chooser = ed.dialog('Save As')  # the cut objects' document
+    ed.key('Escape')
+    ed.gone(chooser)
+    wait_for('the main window back', lambda: ed.focused_window_name() == ed.title())
+    ed.screenshot(s.artefact('edits_cropped.png'))
+    expected = os.path.join(s.dir, 'expected.png')
+    subprocess.run(['convert', os.path.join(s.demo, 'models/drape.tga'), '-crop',
+                    '400x340+100+60', '+repage', expected], check=True)
+    got = Image.open(cropped).convert('RGB')
+    want = Image.open(expected).convert('RGB')
+    assert got.size == want.size == (400, 340), (got.size, want.size)
+    assert got.tobytes() == want.tobytes(), 'the crop differs from convert -crop'
+
+    ed.menu('File', 'Exit')
+    box, texts, buttons = ed.message_box()
+    ed.press('No', box)
+    assert ed.finish() == 0

@@ -1,0 +1,98 @@
+#include "editor/core/dialogs/field_check.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "editor/core/ui.h"
+
+namespace tessaro {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+void Report(const std::string& text) {
+    CurrentUi().MessageText(text, MsgButtons::Ok, MsgIcon::Warning);
+}
+
+// A number as the messages show it: "500", "0.5".
+std::string Shown(double v) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, r.ptr);
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseWholeNumber(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int64_t v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+        !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool CheckUnsigned(std::string_view text, int64_t& value) {
+    const auto v = ParseWholeNumber(text);
+    if (!v || *v < 0 || *v > UINT32_MAX) {
+        Report("Please enter a positive integer.");
+        return false;
+    }
+    value = *v;
+    return true;
+}
+
+bool CheckIntRange(std::string_view text, int min, int max, int& value) {
+    const auto v = ParseWholeNumber(text);
+    if (!v) {
+        Report("Please enter an integer.");
+        return false;
+    }
+    if (*v < min || *v > max) {
+        Report("Please enter an integer between " + std::to_string(min) + " and " +
+               std::to_string(max) + ".");
+        return false;
+    }
+    value = static_cast<int>(*v);
+    return true;
+}
+
+bool CheckRealRange(std::string_view text, double min, double max, double& value) {
+    const auto v = ParseDecimal(text);
+    if (!v) {
+        Report("Please enter a number.");
+        return false;
+    }
+    if (*v < min || *v > max) {
+        Report("Please enter a number between " + Shown(min) + " and " + Shown(max) + ".");
+        return false;
+    }
+    value = *v;
+    return true;
+}
+
+bool CheckLength(std::string_view text, size_t max) {
+    if (text.size() <= max) return true;
+    Report("Please enter no more than " + std::to_string(max) + " characters.");
+    return false;
+}
+
+}  // namespace tessaro

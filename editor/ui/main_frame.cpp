@@ -8,6 +8,7 @@
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
 #include "editor/ui/about_dialog.h"
+#include "editor/ui/dialogs/dialog_commands.h"
 #include "editor/ui/gui_ui.h"
 #include "editor/ui/menus.h"
 #include "editor/ui/pictures.h"
@@ -86,6 +87,7 @@ void CMainFrame::BindCommands() {
     commands_.Bind(ID_APP_EXIT, [this] { Close(); });
     commands_.Bind(ID_APP_ABOUT, [this] { CAboutDlg(this).ShowModal(); });
     commands_.Bind(ID_VIEW_TOOLBAR, [this] { ToggleToolBar(); });
+    BindDialogCommands(*this);
     for (const CommandRule& rule : CommandRules()) {
         Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, ToolkitId(rule.id));
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, ToolkitId(rule.id));

@@ -26,7 +26,8 @@ Answer WxBackend::Ask(const Request& request, uint8_t* state) {
     Answer answer;
     answer.directory = request.directory;
     if (dialog.ShowModal() != wxID_OK) return answer;
-    const int chosen = dialog.GetFilterIndex();
+    // Without a filter table the chooser has no filter to tell of.
+    const int chosen = filters > 0 ? dialog.GetFilterIndex() : -1;
     if (state && chosen >= 0 && chosen < filters) {
         state[0] = kStateMark;
         state[1] = static_cast<uint8_t>(chosen);

@@ -60,33 +60,35 @@ bool CheckUnsigned(std::string_view text, int64_t& value) {
     return true;
 }
 
-bool CheckIntRange(std::string_view text, int min, int max, int& value) {
-    const auto v = ParseWholeNumber(text);
+namespace {
+
+// A value of `kind` ("an integer", "a number") within min..max.
+template <class T, class Parse, class Show>
+bool CheckRange(std::string_view text, T min, T max, T& value, const char* kind, Parse parse,
+                Show show) {
+    const auto v = parse(text);
     if (!v) {
-        Report("Please enter an integer.");
+        Report(std::string("Please enter ") + kind + ".");
         return false;
     }
     if (*v < min || *v > max) {
-        Report("Please enter an integer between " + std::to_string(min) + " and " +
-               std::to_string(max) + ".");
+        Report(std::string("Please enter ") + kind + " between " + show(min) + " and " + show(max) +
+               ".");
         return false;
     }
-    value = static_cast<int>(*v);
+    value = static_cast<T>(*v);
     return true;
 }
 
+}  // namespace
+
+bool CheckIntRange(std::string_view text, int min, int max, int& value) {
+    return CheckRange(text, min, max, value, "an integer", ParseWholeNumber,
+                      [](int v) { return std::to_string(v); });
+}
+
 bool CheckRealRange(std::string_view text, double min, double max, double& value) {
-    const auto v = ParseDecimal(text);
-    if (!v) {
-        Report("Please enter a number.");
-        return false;
-    }
-    if (*v < min || *v > max) {
-        Report("Please enter a number between " + Shown(min) + " and " + Shown(max) + ".");
-        return false;
-    }
-    value = *v;
-    return true;
+    return CheckRange(text, min, max, value, "a number", ParseDecimal, Shown);
 }
 
 bool CheckLength(std::string_view text, size_t max) {

@@ -6,20 +6,12 @@
 
 #include "editor/core/dialogs/options.h"
 #include "editor/core/settings.h"
-#include "editor/core/tests/doc_test_support.h"
+#include "editor/core/tests/view_fixture.h"
 
 namespace tessaro::test {
 namespace {
 
-class OptionsTest : public StoreTest {
-protected:
-    void TearDown() override {
-        view.reset();
-        StoreTest::TearDown();
-    }
-    CTessaroApp app;
-    std::unique_ptr<CTessaroView> view = std::make_unique<CTessaroView>(app);
-};
+using OptionsTest = ViewTest;
 
 TEST_F(OptionsTest, DirectoriesRoundTripThroughTheSettings) {
     OptionsPresenter first(app, *view);

@@ -4,7 +4,7 @@
 
 #include "editor/core/app.h"
 #include "editor/core/dialogs/print_layout.h"
-#include "editor/core/tests/doc_test_support.h"
+#include "editor/core/tests/view_fixture.h"
 
 namespace tessaro::test {
 namespace {
@@ -97,20 +97,10 @@ TEST(PrintLayoutTest, Caption) {
     EXPECT_EQ(PrintCaption("T", PRINT_TIME, now, "x"), "TESSARO 2 (KEX) T.   09:05:03 ");
 }
 
-class PrintSetupTest : public StoreTest {
-protected:
-    void TearDown() override {
-        view.reset();
-        StoreTest::TearDown();
-    }
-    CTessaroApp app;
-    std::unique_ptr<CTessaroView> view = std::make_unique<CTessaroView>(app);
-};
+using PrintSetupTest = ViewTest;
 
 TEST_F(PrintSetupTest, LayoutAtOnceCaptionOnlyThroughApplyOrOk) {
-    CImageBuffer image;
-    ASSERT_TRUE(image.MakeSolid(1000, 505, 0));
-    app.SetBackground(std::move(image), "room.tga");
+    Background(1000, 505);
     view->m_nPrintFlags = PRINT_TIME;
     view->m_strPrintTitle = "Old";
     PrintSetupPresenter p(*view);

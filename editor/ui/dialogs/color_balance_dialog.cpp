@@ -56,14 +56,7 @@ CColorBalanceDlg::CColorBalanceDlg(wxWindow* parent, CImageBuffer& image)
     brightness_->SetPageSize(10);
     column->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    wxButton* ok = FinishDialog(this, column, wxID_OK);
 
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         balance_->ApplyTo(image_);

@@ -1,8 +1,11 @@
 #include "editor/ui/dialogs/dialog_kit.h"
 
+#include <wx/button.h>
 #include <wx/colordlg.h>
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/sizer.h>
 
 #include "editor/ui/gtk_shim.h"
 
@@ -54,6 +57,19 @@ wxBitmap BitmapOf(const Canvas& canvas) {
     const wxImage view(canvas.Width(), canvas.Height(), const_cast<unsigned char*>(canvas.Pixels()),
                        true);
     return wxBitmap(view);
+}
+
+wxButton* FinishDialog(wxDialog* dialog, wxSizer* column, int okId, const char* okLabel,
+                       bool cancel) {
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(dialog, okId, okLabel);
+    if (okId == wxID_OK) ok->SetDefault();
+    buttons->Add(ok);
+    if (cancel) buttons->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"), 0, wxLEFT, 8);
+    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
+    dialog->SetSizerAndFit(column);
+    dialog->CentreOnParent();
+    return ok;
 }
 
 bool IsEnterKey(const wxKeyEvent& event) {

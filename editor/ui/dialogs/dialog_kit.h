@@ -17,7 +17,10 @@
 #include "editor/core/canvas.h"
 #include "editor/core/image_buffer.h"
 
+class wxButton;
+class wxDialog;
 class wxKeyEvent;
+class wxSizer;
 class wxMouseEvent;
 
 namespace tessaro::gui {
@@ -43,6 +46,12 @@ std::optional<uint32_t> ChooseColour(wxWindow* parent, std::optional<uint32_t> p
 
 wxBitmap BitmapOf(const CImageBuffer& image);
 wxBitmap BitmapOf(const Canvas& canvas);
+
+// The closing row at the bottom right of `column`: the button that acts
+// (`okId`, labelled `okLabel`; the default button when it is wxID_OK) and
+// "Cancel"; then the dialog takes its size and centres on its parent.
+wxButton* FinishDialog(wxDialog* dialog, wxSizer* column, int okId, const char* okLabel = "OK",
+                       bool cancel = true);
 
 // Enter or the keypad's Enter.
 bool IsEnterKey(const wxKeyEvent& event);

@@ -127,13 +127,7 @@ CMapGroupDlg::CMapGroupDlg(wxWindow* parent, CTessaroApp& app)
     meterBox->Add(scale_, 0, wxALL, 4);
     column->Add(meterBox, 0, wxEXPAND | wxALL, 8);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* apply = new wxButton(this, IDC_APPLY, "Apply");
-    buttons->Add(apply, 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    wxButton* apply = FinishDialog(this, column, IDC_APPLY, "Apply");
 
     groups_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         presenter_.SelectGroup(Utf8(groups_->GetStringSelection()));

@@ -46,14 +46,7 @@ COptionsDlg::COptionsDlg(wxWindow* parent, CTessaroApp& app, CTessaroView& view)
     dirs->Add(grid, 1, wxEXPAND | wxALL, 4);
     column->Add(dirs, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    wxButton* ok = FinishDialog(this, column, wxID_OK);
 
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (presenter_.Ok(Utf8(background_->GetValue()), Utf8(pattern_->GetValue()),

@@ -43,13 +43,7 @@ CPatternDlg::CPatternDlg(wxWindow* parent, CTessaroApp& app, CMapObject& object,
     row->Add(swatch_, 0, wxALIGN_CENTER_VERTICAL);
     column->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, "Ok");
-    buttons->Add(ok, 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    wxButton* ok = FinishDialog(this, column, wxID_OK, "Ok");
 
     setPivot_->Bind(wxEVT_RADIOBUTTON,
                     [this](wxCommandEvent&) { SetPickMode(PatternPresenter::kSetPivot); });

@@ -71,13 +71,7 @@ CImageResizeDlg::CImageResizeDlg(wxWindow* parent, CTessaroApp& app)
         OutputFileIds{IDC_IMAGE_FILE, IDC_DOCUMENT_FILE, IDC_BROWSE_IMAGE, IDC_BROWSE_DOCUMENT});
     column->Add(files_->Sizer(), 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, IDC_RESIZE, "OK");
-    buttons->Add(ok, 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    wxButton* ok = FinishDialog(this, column, IDC_RESIZE);
 
     keepAspect_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         presenter_.keepAspect = keepAspect_->GetValue();

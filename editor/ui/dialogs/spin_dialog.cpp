@@ -54,13 +54,7 @@ CSpinImageDlg::CSpinImageDlg(wxWindow* parent, CTessaroApp& app)
         this, presenter_,
         OutputFileIds{IDC_IMAGE_FILE, IDC_DOCUMENT_FILE, IDC_BROWSE_IMAGE, IDC_BROWSE_DOCUMENT});
     column->Add(files_->Sizer(), 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, IDC_ROTATE, "OK");
-    buttons->Add(ok, 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    wxButton* ok = FinishDialog(this, column, IDC_ROTATE);
 
     turns_[presenter_.quarterTurn]->SetValue(true);
     free_->SetValue(presenter_.freeRotation);

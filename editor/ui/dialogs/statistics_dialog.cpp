@@ -106,12 +106,7 @@ CStatisticsDlg::CStatisticsDlg(wxWindow* parent, CTessaroApp& app)
     memory->Add(total, 0, wxALL, 4);
     column->Add(memory, 0, wxEXPAND | wxALL, 8);
 
-    auto* ok = new wxButton(this, wxID_OK, "OK");
-    ok->SetDefault();
-    column->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    SetSizerAndFit(column);
-    CentreOnParent();
-    ok->SetFocus();
+    FinishDialog(this, column, wxID_OK, "OK", false)->SetFocus();
 }
 
 }  // namespace tessaro::gui

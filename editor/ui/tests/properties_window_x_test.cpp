@@ -1,4 +1,4 @@
-// The Object properties window and the Pattern dialog in a real X session: the
+// The Object properties window and the Pattern dialog on a real X server: the
 // window opens from its command for the current object, follows the current
 // object, and what is typed or chosen in it reaches the object. Screenshots go
 // to test-artefacts/ in the build directory.

@@ -248,6 +248,10 @@ void CorvendServer::StartConnection(kex::Fd sock) {
 
 bool CorvendServer::Admit(Connection* c) {
     SessionTracker& sessions = context_.sessions;
+    // Sessions that were told to end hold their descriptors a moment longer:
+    // a quarter more than the limit at most. Past that, nobody gives way for
+    // a newcomer that could not be taken anyway.
+    if (sessions.open.size() >= sessionLimit_ + sessionLimit_ / 4 + 1) return false;
     if (sessions.open.size() - sessions.closing >= sessionLimit_) {
         // A peer that keeps the service waiting gives way to a new one: the
         // session that has waited longest for its peer ends.
@@ -260,17 +264,11 @@ bool CorvendServer::Admit(Connection* c) {
                 since = t;
             }
         }
-        if (longest) {
-            shutdown(longest->sock.get(), SHUT_RDWR);
-            longest->closing = true;
-            ++sessions.closing;
-        }
+        if (!longest) return false;
+        shutdown(longest->sock.get(), SHUT_RDWR);
+        longest->closing = true;
+        ++sessions.closing;
     }
-    // Sessions that were told to end hold their descriptors a moment longer:
-    // a quarter more than the limit at most.
-    if (sessions.open.size() - sessions.closing >= sessionLimit_ ||
-        sessions.open.size() >= sessionLimit_ + sessionLimit_ / 4 + 1)
-        return false;
     sessions.open.insert(c);
     return true;
 }

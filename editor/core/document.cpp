@@ -127,6 +127,10 @@ int CTessaroDoc::SaveAioFile(bool useCurrentName) {
             return 0;
         RememberDocumentDir(app_, path);
     }
+    return WriteDocument(path);
+}
+
+int CTessaroDoc::WriteDocument(const std::string& path) {
     // A document without its background could not be opened again.
     if (!app_.HasBackground()) {
         ShowMessage(IDS_LOAD_IMAGE, MsgButtons::Ok, MsgIcon::Warning);

@@ -27,6 +27,9 @@ public:
     int OpenAioFile(const std::string* path);
     // Save (useCurrentName) or Save As. 1 when the document was stored whole.
     int SaveAioFile(bool useCurrentName);
+    // Stores the data store as it stands under `path`, which becomes the
+    // document's name. 1 when stored whole; 0 after a message, the old file kept.
+    int WriteDocument(const std::string& path);
     // Whether a document command is enabled now.
     bool IsEnabled(int commandId) const;
 

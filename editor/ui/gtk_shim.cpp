@@ -16,6 +16,13 @@ F Lookup(const char* name) {
 
 constexpr unsigned kControlMask = 1u << 2;  // GDK_CONTROL_MASK
 
+// GLib's list cell.
+struct GList {
+    void* data;
+    GList* next;
+    GList* prev;
+};
+
 }  // namespace
 
 void DisableMenuBarKey() {
@@ -52,6 +59,33 @@ void LayOutNow(wxWindow* window) {
     auto checkResize = Lookup<void (*)(void*)>("gtk_container_check_resize");
     wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
     if (checkResize && top && top->GetHandle()) checkResize(top->GetHandle());
+}
+
+void NameControl(wxWindow* control, const std::string& name, wxWindow* label) {
+    auto accessible = Lookup<void* (*)(void*)>("gtk_widget_get_accessible");
+    auto setName = Lookup<void (*)(void*, const char*)>("atk_object_set_name");
+    auto mnemonic = Lookup<void (*)(void*, void*)>("gtk_label_set_mnemonic_widget");
+    auto children = Lookup<GList* (*)(void*)>("gtk_container_get_children");
+    auto freeList = Lookup<void (*)(GList*)>("g_list_free");
+    auto containerType = Lookup<unsigned long (*)()>("gtk_container_get_type");
+    auto isA = Lookup<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    auto buttonType = Lookup<unsigned long (*)()>("gtk_button_get_type");
+    auto labelType = Lookup<unsigned long (*)()>("gtk_label_get_type");
+    void* widget = control ? control->GetHandle() : nullptr;
+    if (!widget || !accessible || !setName) return;
+    if (label && label->GetHandle() && mnemonic) mnemonic(label->GetHandle(), widget);
+    if (void* a = accessible(widget)) setName(a, name.c_str());
+    // Some controls are a box around the widget that takes the focus: name
+    // what is inside as well.
+    if (!children || !freeList || !containerType || !isA || !buttonType || !labelType ||
+        !isA(widget, containerType()))
+        return;
+    GList* list = children(widget);
+    for (GList* l = list; l; l = l->next) {
+        if (!l->data || isA(l->data, buttonType()) || isA(l->data, labelType())) continue;
+        if (void* a = accessible(l->data)) setName(a, name.c_str());
+    }
+    freeList(list);
 }
 
 }  // namespace tessaro::gui

@@ -20,5 +20,8 @@ void ShowAccelerator(wxMenuItem* item, const std::string& accelerator);
 // when the loop next runs: long operations show new widgets (the progress bar)
 // without running it.
 void LayOutNow(wxWindow* window);
+// Ties `control` to the text beside it: assistive technologies read `name` as
+// the control's name (and, with a label, the label as what names it).
+void NameControl(wxWindow* control, const std::string& name, wxWindow* label = nullptr);
 
 }  // namespace tessaro::gui

@@ -8,6 +8,7 @@
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
 #include "editor/ui/about_dialog.h"
+#include "editor/ui/dialogs/dialog_commands.h"
 #include "editor/ui/gui_ui.h"
 #include "editor/ui/menus.h"
 #include "editor/ui/meter_dialog.h"
@@ -90,6 +91,7 @@ void CMainFrame::BindCommands() {
     commands_.Bind(ID_IMAGE_RESET_METER, [this] {
         ResetMeter(app_, [this] { CDefineMeterDlg(this, app_).ShowModal(); });
     });
+    BindDialogCommands(*this);
     for (const CommandRule& rule : CommandRules()) {
         Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, ToolkitId(rule.id));
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, ToolkitId(rule.id));

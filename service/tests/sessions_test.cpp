@@ -84,6 +84,8 @@ TEST(Sessions, LongestWaitingPeerGivesWayWhenTheServerIsFull) {
     ASSERT_TRUE(fourth.Send(Header(OP_NEW_JOB_ID)));
     EXPECT_EQ(fourth.Recv(16).size(), 16u);
     EXPECT_TRUE(first.ClosedByPeer());
+    // The session that gave way has ended before the next newcomer comes.
+    ASSERT_TRUE(Eventually([&] { return server.server().OpenSessions() == 3; }));
     RawPeer fifth(server.port());
     ASSERT_TRUE(fifth.Open(false));
     EXPECT_TRUE(second.ClosedByPeer());

@@ -14,7 +14,7 @@ import sys
 import pyatspi
 from PIL import Image
 
-from tessaro_driver import Session, wait_for, xdotool
+from tessaro_driver import Session, move_pointer, wait_for, xdotool
 
 GREY = (192, 192, 192)
 
@@ -48,8 +48,7 @@ class Photo:
 
 
 def mouse(photo, x, y):
-    sx, sy = photo.screen(x, y)
-    xdotool('mousemove', '--sync', str(sx), str(sy))
+    move_pointer(*photo.screen(x, y))
 
 
 def click(photo, x, y, button='1'):
@@ -121,7 +120,7 @@ with Session(sys.argv) as s:
 
     edited = os.path.join(s.demo, 'edited.aio')
     ed.menu('File', 'Save file As...')
-    ed.choose_file(ed.dialog('Save As'), edited, replace_name=True)
+    ed.choose_file(ed.dialog('Save As'), edited)
     wait_for('the document', lambda: os.path.exists(edited))
     records, polylines = object_block(edited, 'Default01')
     assert polylines[0] == (0, BOUND + BOUND[:1]), polylines[0]
@@ -180,7 +179,7 @@ with Session(sys.argv) as s:
     ed.menu('Objects', 'Apply', 'All')
     ed.menu('File', 'Save image ...')
     out = os.path.join(s.dir, 'gui.tga')
-    ed.choose_file(ed.dialog('Save image'), out, replace_name=True)
+    ed.choose_file(ed.dialog('Save image'), out)
     wait_for('the saved image', lambda: os.path.exists(out))
     a = Image.open(batch).convert('RGB')
     b = Image.open(out).convert('RGB')
@@ -214,7 +213,7 @@ with Session(sys.argv) as s:
     assert texts == ['Do you want to overwrite the image?'], texts
     ed.press('No', box)
     cropped = os.path.join(s.dir, 'crop.tga')
-    ed.choose_file(ed.dialog('Save imagine'), cropped, replace_name=True)
+    ed.choose_file(ed.dialog('Save imagine'), cropped)
     wait_for('the cropped image', lambda: os.path.exists(cropped))
     chooser = ed.dialog('Save As')  # the cut objects' document
     ed.key('Escape')

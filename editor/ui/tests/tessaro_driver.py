@@ -68,6 +68,16 @@ def xdotool(*args):
                           text=True).stdout
 
 
+def move_pointer(x, y):
+    """Moves the pointer to the screen point (x, y) and waits until it is
+    there; "--sync" would wait for a move that never comes when it is there
+    already."""
+    here = xdotool('getmouselocation', '--shell')
+    if f'X={x}\n' in here and f'Y={y}\n' in here:
+        return
+    xdotool('mousemove', '--sync', str(x), str(y))
+
+
 class Editor:
     def __init__(self, args, cwd, env, log):
         self.log_path = log
@@ -138,8 +148,7 @@ class Editor:
         box = wait_for('the place of ' + acc.name, lambda: (
             lambda e: e if e.width > 0 and e.height > 0 else None)(
             acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)), timeout=10)
-        xdotool('mousemove', '--sync', str(box.x + min(box.width // 2, 20)),
-                str(box.y + box.height // 2))
+        move_pointer(box.x + min(box.width // 2, 20), box.y + box.height // 2)
 
     def click(self, acc):
         """A click of the mouse on acc. (An action called over the bus would

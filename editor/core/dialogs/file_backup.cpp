@@ -1,0 +1,97 @@
+#include "editor/core/dialogs/file_backup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "editor/core/paths.h"
+
+namespace tessaro {
+namespace {
+
+bool CopyAll(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+}
+
+}  // namespace
+
+FileBackup::FileBackup(std::string path) : path_(std::move(path)) {
+    struct stat st;
+    if (lstat(path_.c_str(), &st) != 0) {
+        // Nothing there to keep: restoring means taking the new file away.
+        ok_ = errno == ENOENT;
+        return;
+    }
+    ok_ = KeepByLink() || (S_ISREG(st.st_mode) && KeepByCopy(st.st_mode & 07777));
+}
+
+FileBackup::~FileBackup() {
+    if (!done_) Restore();
+}
+
+bool FileBackup::KeepByLink() {
+    // A second name for the same file: nothing is copied, and the writer's
+    // rename over the path leaves it untouched.
+    const std::string dir = DirName(path_);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string name =
+            JoinPath(dir.empty() ? "." : dir, "." + BaseName(path_) + ".keep.XXXXXX");
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return false;
+        close(fd);
+        unlink(name.c_str());
+        if (link(path_.c_str(), name.c_str()) == 0) {
+            kept_ = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool FileBackup::KeepByCopy(unsigned mode) {
+    const std::string dir = DirName(path_);
+    std::string name = JoinPath(dir.empty() ? "." : dir, "." + BaseName(path_) + ".keep.XXXXXX");
+    const int to = mkstemp(name.data());
+    if (to < 0) return false;
+    const int from = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = from >= 0 && CopyAll(from, to) && fchmod(to, mode) == 0 && fsync(to) == 0;
+    if (from >= 0) close(from);
+    ok = close(to) == 0 && ok;
+    if (!ok) {
+        unlink(name.c_str());
+        return false;
+    }
+    kept_ = name;
+    return true;
+}
+
+void FileBackup::Commit() {
+    if (done_) return;
+    done_ = true;
+    if (!kept_.empty()) unlink(kept_.c_str());
+}
+
+bool FileBackup::Restore() {
+    if (done_ || !ok_) return false;
+    done_ = true;
+    if (kept_.empty()) return unlink(path_.c_str()) == 0 || errno == ENOENT;
+    return rename(kept_.c_str(), path_.c_str()) == 0;
+}
+
+}  // namespace tessaro

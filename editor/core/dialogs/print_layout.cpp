@@ -1,0 +1,81 @@
+#include "editor/core/dialogs/print_layout.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "editor/core/app.h"
+#include "editor/core/int_clamp.h"
+
+namespace tessaro {
+namespace {
+
+constexpr double kInchesPerMillimetre = 0.03937007874015748;
+
+PrintPlacement ScaleToPage(const PrintPage& page, const PrintPicture& p) {
+    const double W = page.width, H95 = std::trunc(page.height * 0.95);
+    const double w = p.width, h = p.height;
+    PrintPlacement r;
+    r.layout = PRINT_SCALE_PAGE;
+    if (H95 / h < W / w)
+        r.image = {0, 0, ClampToInt32(H95 / h * w), ClampToInt32(H95)};
+    else
+        r.image = {0, 0, page.width, ClampToInt32(W / w * h)};
+    r.captionTop = ClampToInt32(int64_t{r.image.bottom} + 5);
+    return r;
+}
+
+}  // namespace
+
+PrintPlacement PlacePrint(int layout, const PrintPage& page, const PrintPicture& p) {
+    if (p.width < 1 || p.height < 1) return {layout, {}, 0};
+    if (layout == PRINT_FIT_PAGE) {
+        return {layout, {0, 0, page.width, page.height}, ClampToInt32(int64_t{page.height} - 120)};
+    }
+    if (layout == PRINT_REAL_SIZE) {
+        const double pw = p.width / p.resolutionX * kInchesPerMillimetre * page.dpiX;
+        const double ph = p.height / p.resolutionY * kInchesPerMillimetre * page.dpiY;
+        if (pw <= page.width && ph <= page.height) {
+            const int32_t bottom = ClampToInt32(ph);
+            return {layout, {0, 0, ClampToInt32(pw), bottom}, ClampToInt32(int64_t{bottom} + 10)};
+        }
+    }
+    return ScaleToPage(page, p);
+}
+
+std::string PrintCaption(const std::string& title, int flags, const std::tm& now,
+                         const std::string& imagePath) {
+    char date[16] = "", time[16] = "";
+    if (flags & PRINT_DATE) std::strftime(date, sizeof date, "%m/%d/%y", &now);
+    if (flags & PRINT_TIME) std::strftime(time, sizeof time, "%H:%M:%S", &now);
+    const std::string file = (flags & PRINT_FILENAME) ? imagePath : std::string();
+    return "TESSARO 2 (KEX) " + title + ".  " + date + " " + time + " " + file;
+}
+
+std::string RealDimension(const CImageBuffer& image) {
+    if (image.IsEmpty()) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%d, %d", ClampToInt32(image.Width() / image.XResolution()),
+                  ClampToInt32(image.Height() / image.YResolution()));
+    return text;
+}
+
+PrintSetupPresenter::PrintSetupPresenter(CTessaroView& view)
+    : date(view.m_nPrintFlags & PRINT_DATE),
+      time(view.m_nPrintFlags & PRINT_TIME),
+      fileName(view.m_nPrintFlags & PRINT_FILENAME),
+      title(view.m_strPrintTitle),
+      realDimension(RealDimension(view.App().Background())),
+      view_(view) {}
+
+void PrintSetupPresenter::SelectLayout(int layout) {
+    if (layout == PRINT_FIT_PAGE || layout == PRINT_REAL_SIZE || layout == PRINT_SCALE_PAGE)
+        view_.m_nPrintMode = layout;
+}
+
+void PrintSetupPresenter::StoreSettings() {
+    view_.m_nPrintFlags =
+        (date ? PRINT_DATE : 0) | (time ? PRINT_TIME : 0) | (fileName ? PRINT_FILENAME : 0);
+    view_.m_strPrintTitle = title;
+}
+
+}  // namespace tessaro

@@ -1,0 +1,253 @@
+// The Image resize and Spin image dialogs without windows: the percentages and
+// their checks, the output files, and resizes and turns that write the image,
+// move the objects and save the document, or leave everything as it was.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "editor/core/dialogs/image_transform.h"
+#include "editor/core/document.h"
+#include "editor/core/strings.h"
+#include "editor/core/tests/doc_test_support.h"
+#include "editor/core/tests/object_fixture.h"
+
+namespace tessaro::test {
+namespace {
+
+using kex::testing::FileExists;
+using kex::testing::ReadFile;
+using Outcome = ImageTransformPresenter::Outcome;
+
+class TransformTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        app.SetBackgroundDir(dir.path());
+        app.SetDocumentDir(dir.path());
+        background = Targa("room.tga", 40, 30);
+        CImageBuffer image;
+        ASSERT_EQ(image.Load(background), 1);
+        app.SetBackground(std::move(image), background);
+    }
+    // One object with its image pivot set, saved as room.aio.
+    void AddObject() {
+        auto o = std::make_unique<CMapObject>(FramedSquare(4, 34));
+        o->name = "A";
+        o->imagePivotX = 10;
+        o->imagePivotY = 12;
+        app.AppendObject(std::move(o));
+        document = dir.file("room.aio");
+        ASSERT_EQ(CTessaroDoc(app).WriteDocument(document), 1);
+        ui.Clear();
+    }
+    CMapObject& Object() { return *app.Object(0); }
+    // The pixel (x, y) of an image file: red, green, blue.
+    std::array<int, 3> FilePixel(const std::string& path, int x, int y) {
+        CImageBuffer b;
+        EXPECT_EQ(b.Load(path), 1) << path;
+        const uint8_t* p = b.RowAddress(y) + 4 * x;
+        return {p[2], p[1], p[0]};
+    }
+
+    CTessaroApp app;
+    std::string background;
+    std::string document;
+};
+
+TEST_F(TransformTest, RecalculateChecksThePercentages) {
+    struct Row {
+        const char* what;
+        bool keep;
+        const char* x;
+        const char* y;
+        bool accepted;
+        int64_t wantX, wantY;
+        std::vector<int> messages;  // 0: a text of the platform's own
+    };
+    const Row rows[] = {
+        {"half, y follows x", true, "50", "77", true, 50, 50, {}},
+        {"each its own", false, "200", "25", true, 200, 25, {}},
+        {"the limits", false, "2", "500", true, 2, 500, {}},
+        {"too large", true, "600", "", false, 100, 100, {IDS_WRONG_SCALE}},
+        {"too small", false, "100", "1", false, 100, 100, {IDS_WRONG_SCALE}},
+        {"not a number", true, "5o", "", false, 100, 100, {0}},
+        {"negative", false, "-5", "50", false, 100, 100, {0}},
+    };
+    for (const Row& r : rows) {
+        ui.Clear();
+        ResizePresenter p(app);
+        p.keepAspect = r.keep;
+        EXPECT_EQ(p.Recalculate(r.x, r.y), r.accepted) << r.what;
+        EXPECT_EQ(p.xPercent, r.wantX) << r.what;
+        EXPECT_EQ(p.yPercent, r.wantY) << r.what;
+        EXPECT_EQ(ui.MessageIds(), r.messages) << r.what;
+    }
+    ResizePresenter p(app);
+    ASSERT_TRUE(p.Recalculate("50", ""));
+    EXPECT_EQ(p.NewWidth(), 20);  // half of the former 40 x 30
+    EXPECT_EQ(p.NewHeight(), 15);
+}
+
+TEST_F(TransformTest, OutputFilesFollowTheOverwriteSwitch) {
+    ResizePresenter none(app);
+    EXPECT_EQ(none.files.imagePath, dir.file("resize_room.tga"));
+    EXPECT_EQ(none.files.documentPath, "");  // no objects, no document
+    AddObject();
+    SpinPresenter p(app);
+    EXPECT_EQ(p.files.imagePath, dir.file("rotate_room.tga"));
+    EXPECT_EQ(p.files.documentPath, dir.file("rotate_room.aio"));
+    EXPECT_EQ(p.ShownImage(), background);
+    EXPECT_EQ(p.ShownDocument(), document);
+    EXPECT_EQ(p.SuggestedDocumentName(), "_room");
+    p.files.overwrite = false;
+    EXPECT_EQ(p.ShownImage(), dir.file("rotate_room.tga"));
+    EXPECT_EQ(p.SuggestedDocumentName(), "_rotate_room");
+
+    dialogs.Choose(dir.file("elsewhere.tga"));
+    EXPECT_TRUE(p.ChooseImage());
+    EXPECT_EQ(p.files.imagePath, dir.file("elsewhere.tga"));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].caption, "Save imagine");
+    EXPECT_EQ(dialogs.requests[0].proposedName, "rotate");
+    EXPECT_FALSE(p.ChooseImage());  // cancelled: the path stays
+    EXPECT_EQ(p.files.imagePath, dir.file("elsewhere.tga"));
+}
+
+TEST_F(TransformTest, ResizeOverwritesTheImageAndSavesTheDocumentUnderItsName) {
+    AddObject();
+    ResizePresenter p(app);
+    EXPECT_EQ(p.Resize("50", ""), Outcome::Done);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(app.BackgroundPath(), background);
+    EXPECT_EQ(app.Background().Width(), 20);
+    EXPECT_EQ(app.Background().Height(), 15);
+    EXPECT_EQ(FilePixel(background, 3, 4), (std::array<int, 3>{42, 40, 0}));  // pixel (6, 8)
+    EXPECT_EQ(Points(Object(), 0)[0], (MapPoint{7, 7}));                      // (14, 14) halved
+    EXPECT_EQ(Object().imagePivotX, 5);
+    EXPECT_EQ(Object().imagePivotY, 6);
+    EXPECT_EQ(app.DocumentName(), document);
+    EXPECT_TRUE(app.Saved());
+    CTessaroApp reread;
+    reread.SetBackgroundDir(dir.path());
+    ASSERT_EQ(CTessaroDoc(reread).OpenAioFile(&document), 1);
+    EXPECT_EQ(Points(*reread.Object(0), 0)[0], (MapPoint{7, 7}));
+    EXPECT_EQ(reread.Background().Width(), 20);
+}
+
+TEST_F(TransformTest, ResizeToNewFilesRenamesTheDocument) {
+    AddObject();
+    const auto before = ReadFile(background);
+    ResizePresenter p(app);
+    p.files.overwrite = false;
+    p.keepAspect = false;
+    EXPECT_EQ(p.Resize("100", "200"), Outcome::Done);
+    EXPECT_EQ(ReadFile(background), before);
+    EXPECT_EQ(app.BackgroundPath(), dir.file("resize_room.tga"));
+    EXPECT_EQ(app.Background().Height(), 60);
+    EXPECT_EQ(app.DocumentName(), dir.file("resize_room.aio"));
+    EXPECT_TRUE(FileExists(dir.file("resize_room.aio")));
+    EXPECT_EQ(Points(Object(), 0)[0], (MapPoint{14, 28}));
+}
+
+TEST_F(TransformTest, AFailedDocumentLeavesImageObjectsAndDocumentAsTheyWere) {
+    AddObject();
+    const auto image = ReadFile(background);
+    const auto text = ReadFile(document);
+    const std::vector<MapPolyline> before = Object().polylines;
+    ResizePresenter p(app);
+    p.files.overwrite = false;
+    p.files.imagePath = background;  // over the old image, as overwriting would
+    p.files.documentPath = dir.file("no/such/dir/room.aio");
+    EXPECT_EQ(p.Resize("50", ""), Outcome::Failed);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_FILE_ERROR});
+    EXPECT_EQ(ReadFile(background), image);
+    EXPECT_EQ(ReadFile(document), text);
+    EXPECT_EQ(app.Background().Width(), 40);
+    EXPECT_EQ(app.BackgroundPath(), background);
+    EXPECT_EQ(app.DocumentName(), document);
+    ExpectSamePolyline(Object().polylines[0], before[0]);
+    EXPECT_EQ(Object().imagePivotX, 10);
+    // Nothing of the attempt stays beside the image.
+    for (const std::string& name : kex::testing::ListNames(dir.path()))
+        EXPECT_TRUE(name == "room.aio" || name == "room.tga" || name == "user.reg") << name;
+}
+
+TEST_F(TransformTest, RefusalsBeforeAnythingIsWritten) {
+    struct Row {
+        const char* what;
+        bool objects;
+        std::optional<std::string> image;     // the output image, when set
+        std::optional<std::string> document;  // the document name, when set
+        Outcome outcome;
+        int message;
+    };
+    const Row rows[] = {
+        {"no image name", false, "", std::nullopt, Outcome::StayOpen, IDS_SELECT_FILE_NAME},
+        {"a document never named", true, std::nullopt, "", Outcome::StayOpen, IDS_SELECT_FILE_NAME},
+        {"an image that cannot be written", false, dir.file("no/dir/x.tga"), std::nullopt,
+         Outcome::Failed, IDS_UNABLE_RESIZE},
+        {"a format that cannot be written", false, dir.file("x.psd"), std::nullopt, Outcome::Failed,
+         IDS_UNABLE_RESIZE},
+    };
+    for (const Row& r : rows) {
+        app.ReplaceObjects({});
+        if (r.objects) AddObject();
+        if (r.document) app.SetDocumentName(*r.document);
+        ui.Clear();
+        ResizePresenter p(app);
+        if (r.image) {
+            p.files.overwrite = false;
+            p.files.imagePath = *r.image;
+        }
+        EXPECT_EQ(p.Resize("50", ""), r.outcome) << r.what;
+        ASSERT_FALSE(ui.messages.empty()) << r.what;
+        EXPECT_EQ(ui.messages.back().id, r.message) << r.what;
+        EXPECT_EQ(app.Background().Width(), 40) << r.what;
+        EXPECT_EQ(app.BackgroundPath(), background) << r.what;
+    }
+}
+
+TEST_F(TransformTest, QuarterTurnsMovePixelsAndObjectsAlike) {
+    AddObject();
+    const auto corner = FilePixel(background, 39, 0);  // the top right corner
+    SpinPresenter p(app);
+    p.quarterTurn = 0;  // 90
+    EXPECT_EQ(p.Rotate(""), Outcome::Done);
+    EXPECT_EQ(app.Background().Width(), 30);
+    EXPECT_EQ(app.Background().Height(), 40);
+    // Clockwise: (x, y) of a 40 x 30 image goes to (29 - y, x).
+    EXPECT_EQ(FilePixel(background, 29, 39), corner);
+    EXPECT_EQ(Points(Object(), 0)[0], (MapPoint{15, 14}));
+    EXPECT_EQ(Object().imagePivotX, 17);
+    EXPECT_EQ(Object().imagePivotY, 10);
+
+    SpinPresenter half(app);
+    half.quarterTurn = 1;  // 180: the same size, upside down
+    EXPECT_EQ(half.Rotate(""), Outcome::Done);
+    EXPECT_EQ(app.Background().Width(), 30);
+    EXPECT_EQ(FilePixel(background, 0, 0), corner);
+}
+
+TEST_F(TransformTest, FreeAnglesAreCheckedAndTurnWithGreyCorners) {
+    SpinPresenter p(app);
+    p.freeRotation = true;
+    EXPECT_EQ(p.Rotate("400"), Outcome::StayOpen);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Please enter an integer between -360 and 360.");
+    EXPECT_EQ(app.Background().Width(), 40);
+    p.files.overwrite = false;
+    EXPECT_EQ(p.Rotate("45"), Outcome::Done);
+    EXPECT_EQ(p.Angle(), 45);
+    EXPECT_EQ(app.BackgroundPath(), dir.file("rotate_room.tga"));
+    EXPECT_EQ(FilePixel(app.BackgroundPath(), 0, 0), (std::array<int, 3>{192, 192, 192}));
+}
+
+TEST_F(TransformTest, ReplaceExtension) {
+    EXPECT_EQ(ReplaceExtension("room.tga", "aio"), "room.aio");
+    EXPECT_EQ(ReplaceExtension("a.b.tga", "aio"), "a.b.aio");
+    EXPECT_EQ(ReplaceExtension("room", "aio"), "room.aio");
+}
+
+}  // namespace
+}  // namespace tessaro::test

@@ -1,0 +1,130 @@
+"""Printing from the File menu: the layout page, then the platform's print
+dialog printing to a PDF file. The page is rendered (poppler) to find the
+image where its layout puts it and the caption line under it. Print Preview
+shows the page in a window of its own."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+from PIL import Image
+
+from tessaro_driver import Session, find, wait_for, walk
+
+DPI = 100  # the rendering's
+
+
+def print_to_pdf(ed, s, name):
+    """Prints through the platform's dialog to a PDF file; its path."""
+    native = wait_for('the print dialog', lambda: next(
+        (w for w in ed.top_levels() if w.getRoleName() == 'dialog' and w.name == 'Print'), None))
+    ed.click(wait_for('the file printer', lambda: find(native, 'table cell', 'Print to File')))
+    wait_for('PDF chosen', lambda: find(native, 'radio button', 'PDF'))
+    ed.click(find(native, 'radio button', 'PDF'))
+    ed.screenshot(s.artefact(name + '_dialog.png'))
+    ed.press('Print', native)
+    out = os.path.join(s.dir, 'output.pdf')  # where the dialog puts it: the working directory
+    wait_for('the PDF', lambda: os.path.exists(out) and
+             subprocess.run(['pdfinfo', out], capture_output=True).returncode == 0)
+    kept = s.artefact(name + '.pdf')
+    shutil.move(out, kept)
+    return kept
+
+
+def render(pdf, png):
+    """The page rendered: its size, the picture's box (the rows that are one
+    run of colour as long as the longest) and the last row showing anything."""
+    subprocess.run(['pdftoppm', '-r', str(DPI), '-png', '-singlefile', pdf, png[:-4]], check=True)
+    page = Image.open(png).convert('L')
+    w, h = page.size
+    px = page.load()
+    runs = []  # per row: the longest run of colour, as (start, end)
+    last = 0
+    for y in range(h):
+        best, start = (0, 0), None
+        for x in range(w + 1):
+            inked = x < w and px[x, y] < 250
+            if inked and start is None:
+                start = x
+            elif not inked and start is not None:
+                best = max(best, (start, x), key=lambda r: r[1] - r[0])
+                start = None
+        runs.append(best)
+        if best[1] > best[0]:
+            last = y
+    longest = max(r[1] - r[0] for r in runs)
+    picture = [y for y, r in enumerate(runs) if r[1] - r[0] >= longest - 2]
+    left, right = runs[picture[0]]
+    return (w, h), (left, picture[0], right, picture[-1] + 1), last
+
+
+def words(pdf):
+    return subprocess.run(['pdftotext', pdf, '-'], capture_output=True, text=True,
+                          check=True).stdout
+
+
+with Session(sys.argv) as s:
+    image = s.demo + '/models/drape.tga'
+    ed = s.start(s.demo + '/drape.aio')
+    ed.wait_splash_gone()
+    ed.activate()
+
+    # Real size with the full caption: 800 x 600 pixels at 10 per millimetre
+    # is 80 x 60 mm from the top left corner of the page.
+    ed.menu('File', 'Print...')
+    d = ed.dialog('Print')
+    labels = [a.name for a in walk(d) if a.getRoleName() == 'label']
+    assert 'Real dimension (mm):' in labels and '80, 60' in labels, labels
+    ed.click(find(d, 'radio button', 'Ono to one'))
+    ed.click(find(d, 'text', 'Title'))
+    ed.type('Drape')
+    for check in ('Date', 'Time', 'File name'):
+        ed.click(find(d, 'check box', check))
+    ed.screenshot(s.artefact('print_setup.png'))
+    ed.press('OK', d)
+    ed.gone(d, 'the layout page')
+    pdf = print_to_pdf(ed, s, 'print_real_size')
+    text = words(pdf)
+    assert re.search(r'TESSARO 2 \(KEX\) Drape\. +\d\d/\d\d/\d\d \d\d:\d\d:\d\d +' +
+                     re.escape(image), text), text
+    size, box, last = render(pdf, s.artefact('print_real_size.png'))
+    mm = DPI / 25.4
+    want = (0, 0, round(80 * mm), round(60 * mm))
+    assert all(abs(a - b) <= 2 for a, b in zip(box, want)), (box, want)
+    # The caption's line just below the picture, nothing further down.
+    assert box[3] < last <= box[3] + round(6 * mm), (box, last)
+
+    # Cancelled, the layout page keeps the layout chosen but not the title.
+    ed.menu('File', 'Print...')
+    d = ed.dialog('Print')
+    assert find(d, 'text', 'Title').queryText().getText(0, -1) == 'Drape'
+    ed.click(find(d, 'radio button', 'Scale to page'))
+    ed.click(find(d, 'text', 'Title'))
+    ed.type(' room')
+    ed.press('Cancel', d)
+    ed.gone(d, 'the layout page')
+    ed.menu('File', 'Print...')
+    d = ed.dialog('Print')
+    assert find(d, 'radio button', 'Scale to page').getState().contains(
+        __import__('pyatspi').STATE_CHECKED)
+    assert find(d, 'text', 'Title').queryText().getText(0, -1) == 'Drape'
+    ed.press('OK', d)
+    ed.gone(d, 'the layout page')
+    pdf = print_to_pdf(ed, s, 'print_scale_to_page')
+    size, box, last = render(pdf, s.artefact('print_scale_to_page.png'))
+    # As wide as the page, its proportions kept.
+    want = (0, 0, size[0], round(size[0] * 600 / 800))
+    assert all(abs(a - b) <= 2 for a, b in zip(box, want)), (box, want)
+    assert box[3] < last <= box[3] + round(6 * mm), (box, last)
+    assert 'TESSARO 2 (KEX) Drape.' in words(pdf)
+
+    ed.menu('File', 'Print Preview')
+    preview = ed.dialog('Print Preview')
+    wait_for('one page to show', lambda: any(a.name == '/ 1' for a in walk(preview)))
+    ed.screenshot(s.artefact('print_preview.png'))
+    ed.press('Close', preview)
+    ed.gone(preview, 'the preview')
+
+    ed.menu('File', 'Exit')
+    assert ed.finish() == 0

@@ -1,0 +1,293 @@
+// The Object properties window and the Pattern dialog on a real X server: the
+// window opens from its command for the current object, follows the current
+// object, and what is typed or chosen in it reaches the object. Screenshots go
+// to test-artefacts/ in the build directory.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/init.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "editor/core/document.h"
+#include "editor/core/strings.h"
+#include "editor/core/tests/doc_test_support.h"
+#include "editor/ui/dialogs/dialog_kit.h"
+#include "editor/ui/dialogs/properties_window.h"
+#include "editor/ui/gui_ui.h"
+#include "editor/ui/main_frame.h"
+#include "editor/ui/menus.h"
+
+namespace tessaro::gui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The window's GUI, with message boxes recorded and answered OK instead of shown.
+class TestUi : public GuiUi {
+public:
+    using GuiUi::GuiUi;
+    MsgAnswer Message(int id, MsgButtons, MsgIcon) override {
+        ids.push_back(id);
+        return MsgAnswer::Ok;
+    }
+    MsgAnswer MessageText(const std::string& text, MsgButtons, MsgIcon) override {
+        texts.push_back(text);
+        return MsgAnswer::Ok;
+    }
+    std::vector<int> ids;
+    std::vector<std::string> texts;
+};
+
+// Runs the event loop for a while, or until `done` holds.
+template <class F>
+bool PumpUntil(F done, int milliseconds = 10000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < end) {
+        wxTheApp->Yield(true);
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+void Pump(int milliseconds = 200) {
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+void Screenshot(const std::string& name) {
+    const std::string dir = KEX_TEST_ARTEFACTS;
+    std::filesystem::create_directories(dir);
+    const std::string command = "import -window root '" + dir + "/" + name + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+wxTopLevelWindow* Shown(const wxString& title) {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(w);
+        if (top && top->IsShown() && top->GetTitle() == title) return top;
+    }
+    return nullptr;
+}
+
+template <class W>
+W* Control(wxWindow* window, int id) {
+    auto* w = dynamic_cast<W*>(window->FindWindow(id));
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+}
+
+// What the toolkit sends when the user works a control.
+void Send(wxWindow* control, wxEventType type, int value = 0) {
+    wxCommandEvent e(type, control->GetId());
+    e.SetEventObject(control);
+    e.SetInt(value);
+    control->GetEventHandler()->ProcessEvent(e);
+}
+void Press(wxWindow* window, int id) {
+    Send(Control<wxButton>(window, id), wxEVT_BUTTON);
+}
+void PressEnter(wxWindow* window) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_RETURN;
+    key.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(key);
+}
+void Click(wxWindow* panel, int x, int y) {
+    wxMouseEvent e(wxEVT_LEFT_DOWN);
+    e.m_x = x;
+    e.m_y = y;
+    e.m_leftDown = true;
+    e.SetEventObject(panel);
+    panel->GetEventHandler()->ProcessEvent(e);
+}
+
+class PropertiesWindowTest : public test::StoreTest {
+protected:
+    static void SetUpTestSuite() {
+        static char name[] = "properties_window_x_test";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    static void TearDownTestSuite() { wxEntryCleanup(); }
+
+    void SetUp() override {
+        StoreTest::SetUp();
+        std::filesystem::copy(kex::testing::SourceDir() + "/editor/demo/data", dir.file("demo"),
+                              std::filesystem::copy_options::recursive);
+        theApp.SetCurrentDir(dir.file("demo"));
+        frame = new CMainFrame(theApp);
+        testUi = std::make_unique<TestUi>(*frame);
+        SetUi(testUi.get());
+        frame->Show();
+        // Pictures are taken once the splash has gone.
+        ASSERT_TRUE(PumpUntil([this] { return frame->Splash() == nullptr; }));
+        const std::string document = dir.file("demo/drape.aio");
+        ASSERT_EQ(CTessaroDoc(theApp).OpenAioFile(&document), 1);
+        ASSERT_TRUE(PumpUntil([this] { return frame->View().m_bImageLoaded; }));
+    }
+    void TearDown() override {
+        SetUi(nullptr);
+        frame->Destroy();
+        Pump(100);
+        testUi.reset();
+        theApp.Reset();
+        StoreTest::TearDown();
+    }
+
+    void MakeCurrent(int index) {
+        theApp.SetCurrentObject(theApp.Object(index));
+        frame->View().m_nCurObject = index;
+        theApp.RefreshProperties();
+    }
+    // The command as its menu item sends it.
+    wxTopLevelWindow* OpenProperties() {
+        wxCommandEvent e(wxEVT_MENU, ToolkitId(ID_OBJECTS_PROPERTIES));
+        frame->GetEventHandler()->ProcessEvent(e);
+        wxTopLevelWindow* window = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (window = Shown("Object properties")) != nullptr; }));
+        return window;
+    }
+
+    CMainFrame* frame = nullptr;
+    std::unique_ptr<TestUi> testUi;
+};
+
+TEST_F(PropertiesWindowTest, FollowsTheCurrentObjectAndWritesItsFields) {
+    MakeCurrent(0);
+    wxTopLevelWindow* w = OpenProperties();
+    ASSERT_NE(w, nullptr);
+    CMapObject& left = *theApp.Object(0);
+    auto* name = Control<wxComboBox>(w, 1018);
+    auto* scaling = Control<wxTextCtrl>(w, 1011);
+    EXPECT_EQ(Utf8(name->GetValue()), "Left curtain");
+    EXPECT_EQ(Utf8(Control<wxComboBox>(w, 1003)->GetValue()), "curtains");
+    EXPECT_EQ(Utf8(scaling->GetValue()), "125");  // scale 0.8
+    Pump();
+    Screenshot("properties_window.png");
+
+    // Typed fields take effect with Enter.
+    scaling->ChangeValue("200");
+    name->ChangeValue("Left drape");
+    PressEnter(w);
+    EXPECT_DOUBLE_EQ(left.scale, 0.5);
+    EXPECT_EQ(left.name, "Left drape");
+
+    // Lists and the slider take effect at once.
+    auto* mode = Control<wxChoice>(w, 1006);
+    mode->SetSelection(4);
+    Send(mode, wxEVT_CHOICE, 4);
+    EXPECT_EQ(left.mode, 4);
+    auto* light = Control<wxSlider>(w, 1125);
+    EXPECT_TRUE(light->IsShown());
+    EXPECT_FALSE(Control<wxButton>(w, 1122)->IsShown());
+    light->SetValue(-8);
+    Send(light, wxEVT_SLIDER, -8);
+    EXPECT_EQ(left.lightLevel, -8);
+    auto* rotation = Control<wxChoice>(w, 1008);
+    rotation->SetSelection(4);
+    Send(rotation, wxEVT_CHOICE, 4);
+    EXPECT_EQ(left.rotation, 4);
+
+    // Another object's name is refused, and nothing typed is written.
+    name->ChangeValue("Valance");
+    scaling->ChangeValue("400");
+    PressEnter(w);
+    EXPECT_EQ(testUi->ids, std::vector<int>{IDS_NAME_EXISTS});
+    EXPECT_EQ(left.name, "Left drape");
+    EXPECT_DOUBLE_EQ(left.scale, 0.5);
+
+    // The window follows the current object, however it changed.
+    MakeCurrent(2);
+    EXPECT_EQ(Utf8(name->GetValue()), "Valance");
+    name->SetSelection(name->FindString("Right curtain"));
+    Send(name, wxEVT_COMBOBOX);
+    EXPECT_EQ(theApp.CurrentObject(), theApp.Object(1));
+    EXPECT_EQ(frame->View().m_nCurObject, 1);
+    EXPECT_EQ(Utf8(scaling->GetValue()), "125");
+
+    // The close box applies the typed fields and hides the window.
+    scaling->ChangeValue("50");
+    w->Close();
+    EXPECT_TRUE(PumpUntil([w] { return !w->IsShown(); }));
+    EXPECT_DOUBLE_EQ(theApp.Object(1)->scale, 2.0);
+    EXPECT_EQ(OpenProperties(), w);  // shown again, not made anew
+}
+
+TEST_F(PropertiesWindowTest, PatternDialogSetsThePivotAndTransparency) {
+    MakeCurrent(0);
+    wxTopLevelWindow* w = OpenProperties();
+    ASSERT_NE(w, nullptr);
+    CMapObject& left = *theApp.Object(0);
+    ASSERT_NE(theApp.Patterns().Find(left.patternFile), nullptr);
+    bool seen = false;
+    wxTheApp->CallAfter([&] {
+        wxTopLevelWindow* pattern = nullptr;
+        seen = PumpUntil([&] { return (pattern = Shown("Pattern")) != nullptr; });
+        if (!seen) return;
+        Pump();
+        auto* picture = pattern->FindWindow(1106);
+        Click(picture, picture->GetSize().x / 2, picture->GetSize().y / 2);
+        auto* transparency = Control<wxCheckBox>(pattern, 1013);
+        transparency->SetValue(true);
+        Send(transparency, wxEVT_CHECKBOX, 1);
+        Pump();
+        Screenshot("pattern_dialog.png");
+        Press(pattern, wxID_OK);
+    });
+    Press(w, 1010);  // "Set pattern pivot": runs the dialog until it ends
+    EXPECT_TRUE(seen);
+    int width = 0, height = 0;
+    theApp.Patterns().GetSize(left.patternFile, width, height);
+    // The middle of the picture is about the middle of the pattern.
+    EXPECT_NEAR(left.patternPivotX, width / 2, 2);
+    EXPECT_NEAR(left.patternPivotY, height / 2, 2);
+    EXPECT_EQ(left.transparency, 1);
+    EXPECT_TRUE(Control<wxCheckBox>(w, 1072)->GetValue());  // the window shows the pivot
+
+    Press(w, 1014);  // "Reset pivot"
+    EXPECT_EQ(left.patternPivotX, kPivotUnset);
+    EXPECT_FALSE(Control<wxCheckBox>(w, 1072)->GetValue());
+}
+
+TEST_F(PropertiesWindowTest, PreviewChoosesAPatternOutsideColourMode) {
+    MakeCurrent(2);  // the valance: a flat colour, no pattern
+    wxTopLevelWindow* w = OpenProperties();
+    ASSERT_NE(w, nullptr);
+    Pump();
+    Screenshot("properties_window_colour.png");
+    auto* mode = Control<wxChoice>(w, 1006);
+    EXPECT_EQ(mode->GetSelection(), 2);
+    EXPECT_TRUE(Control<wxButton>(w, 1122)->IsShown());  // "Pick color"
+    mode->SetSelection(0);
+    Send(mode, wxEVT_CHOICE, 0);
+    const std::string pattern = dir.file("demo/patterns/damask.dorvik");
+    dialogs.Choose(pattern);
+    auto* preview = w->FindWindow(1005);
+    Click(preview, 10, 10);
+    EXPECT_EQ(theApp.Object(2)->patternFile, pattern);
+    EXPECT_EQ(theApp.Patterns().Find(pattern)->useCount, 3);
+    Pump();
+    Screenshot("properties_window_pattern.png");
+}
+
+TEST_F(PropertiesWindowTest, NotOpenedWithoutACurrentObject) {
+    wxCommandEvent e(wxEVT_MENU, ToolkitId(ID_OBJECTS_PROPERTIES));
+    frame->GetEventHandler()->ProcessEvent(e);
+    Pump(300);
+    EXPECT_EQ(Shown("Object properties"), nullptr);
+    EXPECT_EQ(theApp.Properties(), nullptr);
+}
+
+}  // namespace
+}  // namespace tessaro::gui

@@ -58,43 +58,29 @@ CTessaroApp::~CTessaroApp() {
 }
 
 void CTessaroApp::Reset() {
+    // Objects go before the patterns they hold, the current object with them.
     objects_.clear();
     current_ = nullptr;
-    defaultNameNumber_ = 0;
     masked_.clear();
-    maskedActive_ = false;
     meter_ = Meter();
     meter_.Clear();
     patterns_.Clear();
     background_ = CImageBuffer();
-    backgroundPath_.clear();
-    currentDir_.clear();
-    patternDir_.clear();
-    backgroundDir_.clear();
-    documentDir_.clear();
-    documentName_.clear();
-    saved_ = true;
-    batch_ = false;
-    editMode_ = MODE_SELECT;
-    indicatorsDirty_ = true;
-    batchOutput_.clear();
-    boxWidth_ = boxHeight_ = 0;
-    batchGroup_.clear();
-    openDialogState_.fill(0);
+    state_ = ResettableState();
     ++backgroundSerial_;
 }
 
 void CTessaroApp::LoadSettings(const std::string& currentDir) {
-    currentDir_ = currentDir;
-    backgroundDir_ = ReadDirectory("DirBackground", JoinPath(currentDir, "images"));
-    patternDir_ = ReadDirectory("DirPattern", JoinPath(currentDir, "pattern"));
-    documentDir_ = ReadDirectory("DirAIO", currentDir);
+    state_.currentDir = currentDir;
+    state_.backgroundDir = ReadDirectory("DirBackground", JoinPath(currentDir, "images"));
+    state_.patternDir = ReadDirectory("DirPattern", JoinPath(currentDir, "pattern"));
+    state_.documentDir = ReadDirectory("DirAIO", currentDir);
 }
 
 void CTessaroApp::SaveDirectories() const {
-    WriteSetting("DirBackground", backgroundDir_);
-    WriteSetting("DirPattern", patternDir_);
-    WriteSetting("DirAIO", documentDir_);
+    WriteSetting("DirBackground", state_.backgroundDir);
+    WriteSetting("DirPattern", state_.patternDir);
+    WriteSetting("DirAIO", state_.documentDir);
 }
 
 CMapObject* CTessaroApp::Object(int i) const {
@@ -126,7 +112,7 @@ void CTessaroApp::RemoveObject(int i) {
 
 void CTessaroApp::RemoveAll() {
     while (ObjectCount() > 0) RemoveObject(0);
-    documentName_.clear();
+    state_.documentName.clear();
     while (MaskedAreaCount() > 0) RemoveMaskedArea(0);
     if (view_) view_->ResetSelection();
     CurrentUi().Redraw();
@@ -162,7 +148,7 @@ int CTessaroApp::AddMaskedArea() {
     area->type = PL_MASKED_NEW;
     area->points.reserve(kNewBoundRoom);
     masked_.push_back(std::move(area));
-    saved_ = false;
+    state_.saved = false;
     return MaskedAreaCount() - 1;
 }
 
@@ -190,7 +176,7 @@ int CTessaroApp::LoadBackground(const std::string& path) {
 
 void CTessaroApp::SetBackground(CImageBuffer image, const std::string& path) {
     background_ = std::move(image);
-    backgroundPath_ = path;
+    state_.backgroundPath = path;
     ++backgroundSerial_;
 }
 
@@ -225,19 +211,20 @@ const OXA_FileFilter* CTessaroApp::SaveFilters() {
 
 int CTessaroApp::ChooseImageFile(std::string& path, int kind) {
     const std::string_view dirValue = kind == kChooseBackground ? "DirBackground" : "DirPattern";
-    std::string& dirField = kind == kChooseBackground ? backgroundDir_ : patternDir_;
+    std::string& dirField = kind == kChooseBackground ? state_.backgroundDir : state_.patternDir;
     if (auto state = ReadBinarySetting("OpenDlg", OXA_DIALOG_STATE_SIZE))
-        std::copy(state->begin(), state->end(), openDialogState_.begin());
+        std::copy(state->begin(), state->end(), state_.openDialogState.begin());
     std::string start = ReadSetting(dirValue).value_or(dirField);
 
     char name[kOpenImageNameSize] = {};
     std::vector<char> dir(std::max<size_t>(start.size() + 1, 4096), '\0');
     std::copy(start.begin(), start.end(), dir.begin());
-    const int result = OXA_OpenFileDialog("Open image", name, sizeof name, openDialogState_.data(),
-                                          kOpenFilters, dir.data(), dir.size());
+    const int result =
+        OXA_OpenFileDialog("Open image", name, sizeof name, state_.openDialogState.data(),
+                           kOpenFilters, dir.data(), dir.size());
     path = result ? std::string(name) : std::string();
 
-    WriteBinarySetting("OpenDlg", openDialogState_.data(), openDialogState_.size());
+    WriteBinarySetting("OpenDlg", state_.openDialogState.data(), state_.openDialogState.size());
     const std::string browsed(dir.data());
     if (!browsed.empty() && browsed.size() <= kStoredDirMax) {
         WriteSetting(dirValue, browsed);
@@ -247,8 +234,8 @@ int CTessaroApp::ChooseImageFile(std::string& path, int kind) {
 }
 
 int CTessaroApp::BuildGrid(bool discard, bool& gridDisplay) {
-    return BuildObjectGrid(current_, discard, editMode_, background_.Width(), background_.Height(),
-                           gridDisplay);
+    return BuildObjectGrid(current_, discard, state_.editMode, background_.Width(),
+                           background_.Height(), gridDisplay);
 }
 
 }  // namespace tessaro

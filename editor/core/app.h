@@ -77,8 +77,8 @@ public:
     // A new current object starts with its bound selected in the view.
     void SetCurrentObject(CMapObject* object);
     int IndexOf(const CMapObject* object) const;
-    int DefaultNameNumber() const { return defaultNameNumber_; }
-    void SetDefaultNameNumber(int n) { defaultNameNumber_ = n; }
+    int DefaultNameNumber() const { return state_.defaultNameNumber; }
+    void SetDefaultNameNumber(int n) { state_.defaultNameNumber = n; }
 
     // --- Masked areas: slots 0 .. MaskedAreaCount() - 1 ---
     int MaskedAreaCount() const { return static_cast<int>(masked_.size()); }
@@ -91,8 +91,8 @@ public:
     bool AppendMaskedArea(std::unique_ptr<MapPolyline> area);
     void RemoveMaskedArea(int i);
     // "Activate masked area": the mapping leaves the masked areas out.
-    bool MaskedAreasActive() const { return maskedActive_; }
-    void SetMaskedAreasActive(bool on) { maskedActive_ = on; }
+    bool MaskedAreasActive() const { return state_.maskedActive; }
+    void SetMaskedAreasActive(bool on) { state_.maskedActive = on; }
 
     // --- Meter, patterns ---
     Meter& AppMeter() { return meter_; }
@@ -103,7 +103,7 @@ public:
     CImageBuffer& Background() { return background_; }
     const CImageBuffer& Background() const { return background_; }
     bool HasBackground() const { return !background_.IsEmpty(); }
-    const std::string& BackgroundPath() const { return backgroundPath_; }
+    const std::string& BackgroundPath() const { return state_.backgroundPath; }
     // Loads `path` as the background (asking first when objects exist whether
     // they go). 1 loaded; 0 not loaded (the previous background stays).
     int LoadBackground(const std::string& path);
@@ -113,39 +113,39 @@ public:
     uint64_t BackgroundSerial() const { return backgroundSerial_; }
 
     // --- Working directories (no trailing '/') ---
-    const std::string& CurrentDir() const { return currentDir_; }
-    void SetCurrentDir(const std::string& dir) { currentDir_ = dir; }
-    const std::string& PatternDir() const { return patternDir_; }
-    void SetPatternDir(const std::string& dir) { patternDir_ = dir; }
-    const std::string& BackgroundDir() const { return backgroundDir_; }
-    void SetBackgroundDir(const std::string& dir) { backgroundDir_ = dir; }
-    const std::string& DocumentDir() const { return documentDir_; }
-    void SetDocumentDir(const std::string& dir) { documentDir_ = dir; }
+    const std::string& CurrentDir() const { return state_.currentDir; }
+    void SetCurrentDir(const std::string& dir) { state_.currentDir = dir; }
+    const std::string& PatternDir() const { return state_.patternDir; }
+    void SetPatternDir(const std::string& dir) { state_.patternDir = dir; }
+    const std::string& BackgroundDir() const { return state_.backgroundDir; }
+    void SetBackgroundDir(const std::string& dir) { state_.backgroundDir = dir; }
+    const std::string& DocumentDir() const { return state_.documentDir; }
+    void SetDocumentDir(const std::string& dir) { state_.documentDir = dir; }
 
     // --- Document state ---
-    const std::string& DocumentName() const { return documentName_; }
-    void SetDocumentName(const std::string& name) { documentName_ = name; }
-    bool Saved() const { return saved_; }
-    void SetSaved(bool saved) { saved_ = saved; }
-    bool BatchMode() const { return batch_; }
-    void SetBatchMode(bool on) { batch_ = on; }
+    const std::string& DocumentName() const { return state_.documentName; }
+    void SetDocumentName(const std::string& name) { state_.documentName = name; }
+    bool Saved() const { return state_.saved; }
+    void SetSaved(bool saved) { state_.saved = saved; }
+    bool BatchMode() const { return state_.batch; }
+    void SetBatchMode(bool on) { state_.batch = on; }
     // The view's edit mode (the view keeps it up to date).
-    int EditMode() const { return editMode_; }
-    void SetEditMode(int mode) { editMode_ = mode; }
-    bool IndicatorsDirty() const { return indicatorsDirty_; }
-    void SetIndicatorsDirty(bool dirty) { indicatorsDirty_ = dirty; }
+    int EditMode() const { return state_.editMode; }
+    void SetEditMode(int mode) { state_.editMode = mode; }
+    bool IndicatorsDirty() const { return state_.indicatorsDirty; }
+    void SetIndicatorsDirty(bool dirty) { state_.indicatorsDirty = dirty; }
 
     // --- Batch run ---
-    const std::string& BatchOutput() const { return batchOutput_; }
-    void SetBatchOutput(const std::string& path) { batchOutput_ = path; }
-    int BoxWidth() const { return boxWidth_; }
-    int BoxHeight() const { return boxHeight_; }
+    const std::string& BatchOutput() const { return state_.batchOutput; }
+    void SetBatchOutput(const std::string& path) { state_.batchOutput = path; }
+    int BoxWidth() const { return state_.boxWidth; }
+    int BoxHeight() const { return state_.boxHeight; }
     void SetBox(int width, int height) {
-        boxWidth_ = width;
-        boxHeight_ = height;
+        state_.boxWidth = width;
+        state_.boxHeight = height;
     }
-    const std::string& BatchGroup() const { return batchGroup_; }
-    void SetBatchGroup(const std::string& group) { batchGroup_ = group; }
+    const std::string& BatchGroup() const { return state_.batchGroup; }
+    void SetBatchGroup(const std::string& group) { state_.batchGroup = group; }
 
     // --- Image dialogs ---
     // Filter tables of the open and save image dialogs; the save table lists
@@ -207,27 +207,31 @@ private:
 
     std::vector<std::unique_ptr<CMapObject>> objects_;
     CMapObject* current_ = nullptr;
-    int defaultNameNumber_ = 0;
     std::vector<std::unique_ptr<MapPolyline>> masked_;
-    bool maskedActive_ = false;
     Meter meter_;
     CPatternCache patterns_;
     CImageBuffer background_;
-    std::string backgroundPath_;
-    std::string currentDir_;
-    std::string patternDir_;
-    std::string backgroundDir_;
-    std::string documentDir_;
-    std::string documentName_;
-    bool saved_ = true;
-    bool batch_ = false;
-    int editMode_ = MODE_SELECT;
-    bool indicatorsDirty_ = true;
-    std::string batchOutput_;
-    int boxWidth_ = 0;
-    int boxHeight_ = 0;
-    std::string batchGroup_;
-    std::array<uint8_t, OXA_DIALOG_STATE_SIZE> openDialogState_{};
+    // Everything else that a new document starts from; Reset assigns it anew.
+    struct ResettableState {
+        int defaultNameNumber = 0;
+        bool maskedActive = false;
+        std::string backgroundPath;
+        std::string currentDir;
+        std::string patternDir;
+        std::string backgroundDir;
+        std::string documentDir;
+        std::string documentName;
+        bool saved = true;
+        bool batch = false;
+        int editMode = MODE_SELECT;
+        bool indicatorsDirty = true;
+        std::string batchOutput;
+        int boxWidth = 0;
+        int boxHeight = 0;
+        std::string batchGroup;
+        std::array<uint8_t, OXA_DIALOG_STATE_SIZE> openDialogState{};
+    };
+    ResettableState state_;
     uint64_t backgroundSerial_ = 0;
     CTessaroView* view_ = nullptr;
     PropertiesWindow* properties_ = nullptr;

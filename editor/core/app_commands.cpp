@@ -38,7 +38,7 @@ void CTessaroApp::PaintIndicators() {
 }
 
 void CTessaroApp::OnOpenImage() {
-    if (editMode_ != MODE_SELECT) {
+    if (state_.editMode != MODE_SELECT) {
         ShowMessage(IDS_EXIT_BOUND_MODE, MsgButtons::Ok, MsgIcon::Error);
         return;
     }
@@ -47,12 +47,12 @@ void CTessaroApp::OnOpenImage() {
     const int loaded = view_ ? view_->LoadBackground(path) : LoadBackground(path);
     if (loaded == 1) {
         CurrentUi().SetTitle("Tessaro");
-        saved_ = false;
+        state_.saved = false;
     }
 }
 
 void CTessaroApp::SaveImage() {
-    if (batch_) {
+    if (state_.batch) {
         SaveBatchImage(*this);
         return;
     }
@@ -60,7 +60,7 @@ void CTessaroApp::SaveImage() {
     std::vector<char> name(kSaveImageNameSize, '\0');
     std::snprintf(name.data(), name.size(), "%s", "InsertNewName");
     std::vector<char> dir(4096, '\0');
-    std::snprintf(dir.data(), dir.size(), "%s", backgroundDir_.c_str());
+    std::snprintf(dir.data(), dir.size(), "%s", state_.backgroundDir.c_str());
     int first = 0, second = 0;
     if (!OXA_SaveFileDialog("Save image", name.data(), name.size(), &first, &second, 0,
                             SaveFilters(), dir.data(), dir.size()))
@@ -81,10 +81,10 @@ void CTessaroApp::OnAddObject() {
     object->polylines[0].points.reserve(kNewBoundRoom);
     for (const auto& o : objects_)
         if (o->name.compare(0, 7, "Default") == 0)
-            defaultNameNumber_ = std::max(defaultNameNumber_, DefaultNumber(o->name));
-    if (defaultNameNumber_ < INT_MAX) ++defaultNameNumber_;
+            state_.defaultNameNumber = std::max(state_.defaultNameNumber, DefaultNumber(o->name));
+    if (state_.defaultNameNumber < INT_MAX) ++state_.defaultNameNumber;
     char name[32];
-    std::snprintf(name, sizeof name, "Default%02d", defaultNameNumber_);
+    std::snprintf(name, sizeof name, "Default%02d", state_.defaultNameNumber);
     object->name = name;
     SetCurrentObject(object.get());
     view_->HoldDrawnObject(object.get());
@@ -205,7 +205,7 @@ void CTessaroApp::OnToggleMaskedAreas() {
 }
 
 void CTessaroApp::OnActivateMaskedArea() {
-    maskedActive_ = !maskedActive_;
+    state_.maskedActive = !state_.maskedActive;
 }
 
 void CTessaroApp::OnShareBound() {

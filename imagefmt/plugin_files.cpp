@@ -66,15 +66,20 @@ Status ReadSideFile(const std::string& path, size_t n, std::vector<uint8_t>& out
 }
 
 Status CheckTarget(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return kOk;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return Status::Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        // Should a pipe take the file's place meanwhile, the open still returns at once.
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            return kOk;
+        }
     }
+    // A target that is not there (or no longer) needs its folder.
     if (errno != ENOENT) return Errno();
     const size_t start = FileNameStart(path);
     if (start == 0) return kOk;
-    struct stat st;
     const std::string dir = path.substr(0, start);
     if (stat(dir.c_str(), &st) != 0) return Errno();
     return S_ISDIR(st.st_mode) ? kOk : Status::Fail(ENOTDIR);

@@ -33,8 +33,9 @@ Status ReadSideFile(const std::string& path, size_t n, void* out);
 // The same into `out`, which is sized only once the file is known to hold them.
 Status ReadSideFile(const std::string& path, size_t n, std::vector<uint8_t>& out);
 
-// A target must be writable when it exists (checked without truncating it), and
-// its folder must exist when it does not.
+// A target must be a regular file that opens for writing when it exists
+// (checked without truncating it): a pipe or a device would block the open or
+// be replaced by the image. Its folder must exist when it does not.
 Status CheckTarget(const std::string& path);
 
 // For a writer whose variant follows the colour model: the final name takes the

@@ -27,7 +27,7 @@ Status Errno() {
 // Reads the first n bytes into where(), asked for only once the file holds them.
 template <typename Destination>
 Status ReadFileStart(const std::string& path, size_t n, Destination where) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenRegularFile(path);
     if (!f) return ReadError();
     const Status st = FitsInFile(0, static_cast<int64_t>(n), FileSize(f)) ? ReadExact(f, where(), n)
                                                                           : ReadError();
@@ -52,6 +52,20 @@ std::string ReplaceExtension(std::string_view path, std::string_view ext) {
 bool HasExtension(std::string_view path, std::string_view ext) {
     const std::string_view own = FileNameExtension(path);
     return own.size() == ext.size() && strncasecmp(own.data(), ext.data(), ext.size()) == 0;
+}
+
+FILE* OpenRegularFile(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
 }
 
 Status ReadSideFile(const std::string& path, size_t n, void* out) {

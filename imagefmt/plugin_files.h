@@ -27,6 +27,10 @@ std::string ReplaceExtension(std::string_view path, std::string_view ext);
 // Whether the file name's own extension is `ext` (".cmp"), in any case.
 bool HasExtension(std::string_view path, std::string_view ext);
 
+// Opens a file for reading only when it is a regular file: a pipe named like a
+// side file would block the open or its reads, and a device may never end.
+FILE* OpenRegularFile(const std::string& path);
+
 // Reads the first n bytes of the side file at `path`, which must hold them;
 // fails with OXA_ERR_READ.
 Status ReadSideFile(const std::string& path, size_t n, void* out);

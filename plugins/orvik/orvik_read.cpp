@@ -32,11 +32,8 @@ Status NoMemory() {
 
 // The ".map" side file beside the image: 256 reds, 256 greens, 256 blues.
 Status ReadMap(const OrvikState& s, OXA_PaletteEntry* palette) {
-    FILE* f = std::fopen(oxa::ReplaceExtension(s.finalName, ".map").c_str(), "rb");
-    if (!f) return ReadError();
     uint8_t map[kMapBytes];
-    const bool read = oxa::ReadExact(f, map, sizeof map).ok();
-    if (std::fclose(f) != 0 || !read) return ReadError();
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".map"), sizeof map, map));
     for (int i = 0; i < 256; ++i) palette[i] = {0, map[i], map[256 + i], map[512 + i]};
     return kOk;
 }

@@ -16,6 +16,7 @@
 
 #include "imagefmt/format_table.h"
 #include "imagefmt/oxa_host.h"
+#include "imagefmt/plugin_files.h"
 #include "imagefmt/runword.h"
 #include "support/fd.h"
 #include "support/paths.h"
@@ -108,18 +109,6 @@ bool CreateWorkingFile(HostHandle* hh, const std::string& path) {
         return true;
     }
     return false;
-}
-
-// An existing target must be a regular file that opens for writing without
-// being truncated: a pipe or a device would block the open or be replaced.
-bool TargetWritable(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
-    return kex::Fd(open(path.c_str(), O_WRONLY | O_CLOEXEC)).valid() || errno == ENOENT;
 }
 
 // A file to read must be a regular file: a pipe or a device would block or
@@ -272,7 +261,11 @@ OXA_Handle* OXA_Open(const char* path, const char* mode) {
     }
 
     if (write) {
-        if (!TargetWritable(path) || !CreateWorkingFile(hh.get(), path)) return nullptr;
+        if (const oxa::Status target = oxa::CheckTarget(path); !target.ok()) {
+            errno = target.error();
+            return nullptr;
+        }
+        if (!CreateWorkingFile(hh.get(), path)) return nullptr;
         hh->write = true;
     }
 

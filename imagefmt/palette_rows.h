@@ -66,6 +66,20 @@ inline Status GreyPalette(OXA_ImageInfo& info) {
     return kOk;
 }
 
+// A 5-bit colour component on the byte scale.
+inline uint8_t Widen5(unsigned v) {
+    return static_cast<uint8_t>((v & 31) * 255 / 31);
+}
+
+// Every colour of 15-bit pixels, entry i holding red in bits 10-14, green in
+// bits 5-9 and blue in bits 0-4 of i.
+inline Status Rgb15Palette(OXA_ImageInfo& info) {
+    OXA_TRY(AllocInfoPalette(info, 32768));
+    for (unsigned i = 0; i < 32768; ++i)
+        info.palette[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
+    return kOk;
+}
+
 // n entries from n red, green, blue triplets.
 inline Status TripletPalette(OXA_ImageInfo& info, const uint8_t* rgb, int n) {
     OXA_TRY(AllocInfoPalette(info, n));

@@ -27,7 +27,7 @@ Status Errno() {
 // Reads the first n bytes into where(), asked for only once the file holds them.
 template <typename Destination>
 Status ReadFileStart(const std::string& path, size_t n, Destination where) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenRegularFile(path);
     if (!f) return ReadError();
     const Status st = FitsInFile(0, static_cast<int64_t>(n), FileSize(f)) ? ReadExact(f, where(), n)
                                                                           : ReadError();
@@ -54,6 +54,20 @@ bool HasExtension(std::string_view path, std::string_view ext) {
     return own.size() == ext.size() && strncasecmp(own.data(), ext.data(), ext.size()) == 0;
 }
 
+FILE* OpenRegularFile(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
 Status ReadSideFile(const std::string& path, size_t n, void* out) {
     return ReadFileStart(path, n, [out] { return out; });
 }
@@ -66,15 +80,20 @@ Status ReadSideFile(const std::string& path, size_t n, std::vector<uint8_t>& out
 }
 
 Status CheckTarget(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return kOk;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return Status::Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        // Should a pipe take the file's place meanwhile, the open still returns at once.
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            return kOk;
+        }
     }
+    // A target that is not there (or no longer) needs its folder.
     if (errno != ENOENT) return Errno();
     const size_t start = FileNameStart(path);
     if (start == 0) return kOk;
-    struct stat st;
     const std::string dir = path.substr(0, start);
     if (stat(dir.c_str(), &st) != 0) return Errno();
     return S_ISDIR(st.st_mode) ? kOk : Status::Fail(ENOTDIR);

@@ -27,14 +27,19 @@ std::string ReplaceExtension(std::string_view path, std::string_view ext);
 // Whether the file name's own extension is `ext` (".cmp"), in any case.
 bool HasExtension(std::string_view path, std::string_view ext);
 
+// Opens a file for reading only when it is a regular file: a pipe named like a
+// side file would block the open or its reads, and a device may never end.
+FILE* OpenRegularFile(const std::string& path);
+
 // Reads the first n bytes of the side file at `path`, which must hold them;
 // fails with OXA_ERR_READ.
 Status ReadSideFile(const std::string& path, size_t n, void* out);
 // The same into `out`, which is sized only once the file is known to hold them.
 Status ReadSideFile(const std::string& path, size_t n, std::vector<uint8_t>& out);
 
-// A target must be writable when it exists (checked without truncating it), and
-// its folder must exist when it does not.
+// A target must be a regular file that opens for writing when it exists
+// (checked without truncating it): a pipe or a device would block the open or
+// be replaced by the image. Its folder must exist when it does not.
 Status CheckTarget(const std::string& path);
 
 // For a writer whose variant follows the colour model: the final name takes the

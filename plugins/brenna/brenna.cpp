@@ -72,6 +72,8 @@ OXA_EXPORT void* OXAopen(OXA_Handle* h) {
         errno = OXA_ERR_READ;
         return nullptr;
     }
+    // The buffer is chosen before the first read: the stream allows it only then.
+    std::setvbuf(f, nullptr, _IOFBF, oxa::kLargeStreamBuffer);
     int variant = 0;
     const Status detected = brenna::Vemlo_DetectVariant(f, variant);
     auto* s = detected.ok() ? new (std::nothrow) BrennaState : nullptr;
@@ -80,7 +82,6 @@ OXA_EXPORT void* OXAopen(OXA_Handle* h) {
         errno = detected.ok() ? ENOMEM : detected.error();
         return nullptr;
     }
-    std::setvbuf(f, nullptr, _IOFBF, oxa::kLargeStreamBuffer);
     s->file = f;
     s->fileSize = oxa::FileSize(f);
     s->variant = variant;

@@ -1,7 +1,5 @@
-// Vemlo plug-in: where an image's side files are, and opening them.
-#include <fcntl.h>
+// Vemlo plug-in: where an image's side files are.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "plugins/brenna/regular_file.h"
 #include "plugins/brenna/side_files.h"
@@ -16,20 +14,6 @@ std::string SideFileName(const std::string& image, const char* extension, bool f
     const size_t dot = fromFirstDot ? image.find('.', nameStart) : image.rfind('.');
     if (dot == std::string::npos || dot < nameStart) return {};
     return image.substr(0, dot) + "." + extension;
-}
-
-FILE* OpenRegularFile(const std::string& path) {
-    if (path.empty()) return nullptr;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
-    return f;
 }
 
 bool FileExists(const std::string& path) {

@@ -1,8 +1,5 @@
 // Gamut engine: device RGB of a colour through a profile or a ".tab" table,
 // and building and loading such tables.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "imagefmt/byte_fields.h"
+#include "imagefmt/plugin_files.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/brenna/gamut.h"
 #include "plugins/brenna/gamut_text.h"
@@ -84,54 +82,6 @@ bool MeasureBox(FILE* f, int16_t lo[3], int16_t hi[3]) {
     return true;
 }
 
-// The new table is written beside the old one and takes its place only when
-// complete and on disk; a failed or stopped build leaves the old one.
-class TableWriter {
-public:
-    explicit TableWriter(std::string target) : target_(std::move(target)) {
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            temp_ = target_ + "." + std::to_string(getpid()) + "." + std::to_string(attempt);
-            fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-    }
-    ~TableWriter() {
-        if (fd_ >= 0) close(fd_);
-        if (!committed_ && fd_ >= 0) unlink(temp_.c_str());
-    }
-    bool ok() const { return fd_ >= 0; }
-
-    bool Commit(const uint8_t* header, const std::vector<uint8_t>& data) {
-        if (!Write(header, kTableHeaderBytes) || !Write(data.data(), data.size()) ||
-            fsync(fd_) != 0)
-            return false;
-        const int closed = close(fd_);
-        fd_ = -1;
-        if (closed != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-            unlink(temp_.c_str());
-            return false;
-        }
-        committed_ = true;
-        return true;
-    }
-
-private:
-    bool Write(const uint8_t* p, size_t n) {
-        while (n > 0) {
-            const ssize_t done = write(fd_, p, n);
-            if (done < 0 && errno == EINTR) continue;
-            if (done <= 0) return false;
-            p += done;
-            n -= static_cast<size_t>(done);
-        }
-        return true;
-    }
-
-    std::string target_, temp_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
-
 }  // namespace
 
 int Gamut_LabToRgb(const GamutReference& reference, float L, float a, float b, int& red, int& green,
@@ -173,8 +123,13 @@ int Gamut_BuildTable(const char* path, const GamutProgress& progress) {
 
     File in(OpenRegularFile(path));
     if (!in) return 0;
-    TableWriter out(std::string(path) + ".tab");
-    if (!out.ok()) return 0;
+    // The new table is written beside the old one and takes its place only when
+    // complete and on disk; a failed or stopped build leaves the old one.
+    oxa::PendingFile out;
+    if (const oxa::Status created = out.Create(std::string(path) + ".tab"); !created.ok()) {
+        errno = created.error();
+        return 0;
+    }
     int16_t lo[3], hi[3];
     if (!MeasureBox(in.get(), lo, hi)) {
         errno = EINVAL;
@@ -213,7 +168,9 @@ int Gamut_BuildTable(const char* path, const GamutProgress& progress) {
             }
         }
     }
-    return out.Commit(header, data) ? 1 : 0;
+    const bool written = out.Write(header, sizeof header).ok() &&
+                         out.Write(data.data(), data.size()).ok() && oxa::PublishAll({&out}).ok();
+    return written ? 1 : 0;
 }
 
 GamutTable* Gamut_LoadTable(const char* path) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "imagefmt/plugin_files.h"
+
 namespace brenna {
 
 struct FileCloser {
@@ -13,9 +15,7 @@ struct FileCloser {
 // A stream closed when it goes out of scope.
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Opens a regular file for reading; none for anything else (a pipe would
-// block, a directory cannot be read).
-FILE* OpenRegularFile(const std::string& path);
+using oxa::OpenRegularFile;
 
 bool FileExists(const std::string& path);
 

@@ -1,11 +1,8 @@
 // TARGA plug-in: its record, and opening and closing an image.
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "imagefmt/oxa.h"
-#include "imagefmt/plugin_kit.h"
+#include "imagefmt/plugin_files.h"
 #include "plugins/ivrel/ivrel_state.h"
 
 namespace {
@@ -29,43 +26,11 @@ OXA_FormatDescriptor MakeFormat() {
 
 OXA_EXPORT const OXA_FormatDescriptor OXA_format = MakeFormat();
 
-namespace ivrel {
-namespace {
-
-oxa::Status Open(const OXA_Handle* h, IvrelState*& state) {
-    FILE* f = std::fopen(h->workName, h->mode);
-    if (!f) return oxa::Status::Fail(errno);
-    auto* s = new (std::nothrow) IvrelState;
-    if (!s) {
-        std::fclose(f);
-        return oxa::Status::Fail(ENOMEM);
-    }
-    // Rows move in large blocks; a bigger stream buffer saves system calls.
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-    s->file = f;
-    state = s;
-    return oxa::kOk;
-}
-
-// The state is freed whatever the stream's close gives.
-oxa::Status Close(IvrelState* s) {
-    const oxa::Status closed =
-        std::fclose(s->file) == 0 ? oxa::kOk : oxa::Status::Fail(errno ? errno : EIO);
-    delete s;
-    return closed;
-}
-
-}  // namespace
-}  // namespace ivrel
-
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    ivrel::IvrelState* s = nullptr;
-    return oxa::EntryResult(ivrel::Open(h, s)) == 0 ? s : nullptr;
+    // Rows move in large blocks; a bigger stream buffer saves system calls.
+    return oxa::OpenWithState<ivrel::IvrelState>(h, oxa::kLargeStreamBuffer);
 }
 
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    ivrel::IvrelState* s = ivrel::State(h);
-    if (!s) return 0;
-    h->state = nullptr;
-    return oxa::CloseResult(ivrel::Close(s));
+    return oxa::CloseState<ivrel::IvrelState>(h);
 }

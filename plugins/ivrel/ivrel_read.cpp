@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imagefmt/oxa.h"
+#include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
 #include "plugins/ivrel/ivrel_state.h"
 
@@ -13,10 +14,6 @@ using oxa::kOk;
 using oxa::ReadError;
 using oxa::Status;
 using oxa::Unsupported;
-
-uint8_t Widen5(unsigned v) {
-    return static_cast<uint8_t>((v & 31) * 255 / 31);
-}
 
 Status ReadHeader(IvrelState& s) {
     uint8_t b[kHeaderBytes];
@@ -46,9 +43,9 @@ Status ReadColorMap(IvrelState& s, OXA_PaletteEntry* palette) {
         OXA_PaletteEntry& p = palette[i];
         if (bytes == 2) {
             const unsigned v = e[0] | (e[1] << 8);
-            p.red = Widen5(v >> 10);
-            p.green = Widen5(v >> 5);
-            p.blue = Widen5(v);
+            p.red = oxa::Widen5(v >> 10);
+            p.green = oxa::Widen5(v >> 5);
+            p.blue = oxa::Widen5(v);
         } else {
             p.red = e[2];
             p.green = e[1];
@@ -62,15 +59,7 @@ Status ReadColorMap(IvrelState& s, OXA_PaletteEntry* palette) {
 void ToRgb(const IvrelState& s, const OXA_ImageInfo& info, const uint8_t* in, uint8_t* out, int n) {
     const OXA_PaletteEntry* pal = info.palette;
     const uint32_t count = info.palette ? static_cast<uint32_t>(info.paletteCount) : 0;
-    auto put = [&](uint8_t* o, uint32_t index) {
-        if (index < count) {
-            o[0] = pal[index].red;
-            o[1] = pal[index].green;
-            o[2] = pal[index].blue;
-        } else {
-            o[0] = o[1] = o[2] = 0;
-        }
-    };
+    auto put = [&](uint8_t* o, uint32_t index) { oxa::PutEntryRgb(o, pal, count, index); };
     switch (s.bytesPerPixel) {
         case 1:
             for (int i = 0; i < n; ++i) put(out + 3 * i, static_cast<uint16_t>(in[i] - s.mapFirst));
@@ -179,28 +168,6 @@ Status LocateRow(OXA_Handle* h, IvrelState& s, int row) {
     return SeekTo(s, offset);
 }
 
-// A palette of every 5-5-5 colour, for 16-bit true-colour files.
-Status Rgb15Palette(OXA_ImageInfo& info) {
-    auto pal = oxa::Allocate<OXA_PaletteEntry>(32768);
-    if (!pal) return Status::Fail(ENOMEM);
-    for (unsigned i = 0; i < 32768; ++i) pal[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
-    info.palette = pal.release();
-    info.paletteCount = 32768;
-    return kOk;
-}
-
-Status GreyPalette(OXA_ImageInfo& info) {
-    auto pal = oxa::Allocate<OXA_PaletteEntry>(256);
-    if (!pal) return Status::Fail(ENOMEM);
-    for (unsigned i = 0; i < 256; ++i) {
-        const auto v = static_cast<uint8_t>(i);
-        pal[i] = {0, v, v, v};
-    }
-    info.palette = pal.release();
-    info.paletteCount = 256;
-    return kOk;
-}
-
 }  // namespace
 
 Status ReadInfo(OXA_Handle* h) {
@@ -241,12 +208,12 @@ Status ReadInfo(OXA_Handle* h) {
         info.colorModel = OXA_CM_PALETTE;
     } else if (kind == 2 && s.pixelBits <= 16) {
         info.colorModel = OXA_CM_RGB15;
-        OXA_TRY(Rgb15Palette(info));
+        OXA_TRY(oxa::Rgb15Palette(info));
     } else if (kind == 2) {
         info.colorModel = OXA_CM_TRUECOLOR;
     } else {
         info.colorModel = OXA_CM_GRAYSCALE;
-        OXA_TRY(GreyPalette(info));
+        OXA_TRY(oxa::GreyPalette(info));
     }
     if (IsRle(s)) info.writeOption = OXA_CMP_RLE;
 

@@ -60,7 +60,7 @@ void ParseLine(const char* line, HeaderValues& v) {
 }
 
 Status ReadHeaderFile(const std::string& path, HeaderValues& v) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = oxa::OpenRegularFile(path);
     if (!f) return ReadError();
     char* line = nullptr;
     size_t capacity = 0;

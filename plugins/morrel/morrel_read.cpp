@@ -18,7 +18,6 @@ using oxa::ReadError;
 using oxa::Status;
 using oxa::Unsupported;
 
-// Reads the first `bytes` bytes of a side file.
 // Lines with data and empty lines from the ".hd1" pairs, cut at the line count.
 Status ReadLineRuns(MorrelState& s) {
     std::vector<uint8_t> raw;

@@ -49,9 +49,6 @@ OXA_EXPORT void* OXAopen(OXA_Handle* h) {
     });
 }
 
-// Written files reach the disk before the host puts them in the target's place.
 OXA_EXPORT int OXAclose(OXA_Handle* h) {
-    return oxa::CloseState<nessa::NessaState>(h, [](nessa::NessaState& s) {
-        return s.order == nessa::kWriting ? oxa::SyncFile(s.file) : oxa::kOk;
-    });
+    return oxa::CloseState<nessa::NessaState>(h);
 }

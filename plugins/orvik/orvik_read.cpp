@@ -16,10 +16,6 @@ using oxa::ReadError;
 constexpr int kHeaderBytes = 10;
 constexpr int kMapBytes = 768;
 
-uint8_t Widen5(unsigned v) {
-    return static_cast<uint8_t>((v & 31) * 255 / 31);
-}
-
 // Pixels per millimetre as a whole number, as the scanner's software gave it;
 // 0 when the size is not known.
 double PerMillimetre(uint16_t pixels, uint16_t millimetres) {
@@ -32,11 +28,8 @@ Status NoMemory() {
 
 // The ".map" side file beside the image: 256 reds, 256 greens, 256 blues.
 Status ReadMap(const OrvikState& s, OXA_PaletteEntry* palette) {
-    FILE* f = std::fopen(oxa::ReplaceExtension(s.finalName, ".map").c_str(), "rb");
-    if (!f) return ReadError();
     uint8_t map[kMapBytes];
-    const bool read = oxa::ReadExact(f, map, sizeof map).ok();
-    if (std::fclose(f) != 0 || !read) return ReadError();
+    OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".map"), sizeof map, map));
     for (int i = 0; i < 256; ++i) palette[i] = {0, map[i], map[256 + i], map[512 + i]};
     return kOk;
 }
@@ -71,9 +64,7 @@ Status ReadInfo(OXA_Handle* h) {
         info.paletteCount = s.highestIndex < 256 ? s.highestIndex + 1 : 256;
         OXA_TRY(ReadMap(s, info.palette));
     } else if (s.kind == kV15) {
-        OXA_TRY(oxa::AllocInfoPalette(info, 32768));
-        for (unsigned i = 0; i < 32768; ++i)
-            info.palette[i] = {0, Widen5(i >> 10), Widen5(i >> 5), Widen5(i)};
+        OXA_TRY(oxa::Rgb15Palette(info));
     }
     h->lineBuffer = OXA_Alloc(rowBytes);
     return h->lineBuffer ? kOk : NoMemory();

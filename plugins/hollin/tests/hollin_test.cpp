@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -394,15 +396,31 @@ TEST_F(HollinTest, VariantAndNameOfAWrite) {
 }
 
 TEST_F(HollinTest, WritesThatCannotBeDone) {
-    // A target name the host could not take: the write fails before anything is written.
-    ASSERT_EQ(mkdir(dir.file("taken.sep").c_str(), 0700), 0);
-    OXA_Handle* h = BeginHostWrite(dir.file("taken.pic"), 2, 1, 1, 2, true, "w,sep");
-    errno = 0;
-    EXPECT_EQ(OXA_WriteInfo(h), -1);
-    EXPECT_EQ(errno, EISDIR);
-    EXPECT_NE(OXA_Close(h), 0);
-    EXPECT_EQ(ListNames(dir.path()), std::vector<std::string>{"taken.sep"});
-    ASSERT_EQ(rmdir(dir.file("taken.sep").c_str()), 0);
+    // A target name the host could not take: the write fails before anything is
+    // written. A pipe is refused even with a reader at its other end, where
+    // opening it would not block.
+    const std::string taken = dir.file("taken.sep");
+    const struct {
+        const char* name;
+        bool pipe;
+        int error;
+    } targets[] = {{"a directory", false, EISDIR}, {"a pipe", true, EINVAL}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.name);
+        ASSERT_EQ(t.pipe ? mkfifo(taken.c_str(), 0600) : mkdir(taken.c_str(), 0700), 0);
+        const int reader = t.pipe ? open(taken.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        OXA_Handle* h = BeginHostWrite(dir.file("taken.pic"), 2, 1, 1, 2, true, "w,sep");
+        errno = 0;
+        EXPECT_EQ(OXA_WriteInfo(h), -1);
+        EXPECT_EQ(errno, t.error);
+        EXPECT_NE(OXA_Close(h), 0);
+        if (reader >= 0) close(reader);
+        EXPECT_EQ(ListNames(dir.path()), std::vector<std::string>{"taken.sep"});
+        struct stat st;
+        ASSERT_EQ(lstat(taken.c_str(), &st), 0);
+        EXPECT_EQ(S_ISFIFO(st.st_mode), t.pipe);
+        ASSERT_EQ(t.pipe ? unlink(taken.c_str()) : rmdir(taken.c_str()), 0);
+    }
 
     const struct {
         const char* name;
@@ -415,7 +433,7 @@ TEST_F(HollinTest, WritesThatCannotBeDone) {
     };
     for (const auto& c : infos) {
         SCOPED_TRACE(c.name);
-        h = BeginHostWrite(dir.file("n.sep"), 2, 1, c.position, c.colours);
+        OXA_Handle* h = BeginHostWrite(dir.file("n.sep"), 2, 1, c.position, c.colours);
         errno = 0;
         EXPECT_EQ(OXA_WriteInfo(h), -1);
         EXPECT_EQ(errno, c.error);

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -206,6 +208,14 @@ TEST_F(OrvikTest, WorkedHeaderAndRowOffsets) {
 TEST_F(OrvikTest, FailuresAndTheirCause) {
     Put("p.map", Map());
     Put("short.map", Bytes(700));
+    // A pipe in the side file's place, already holding a whole palette: reading
+    // it would not even block here, but a pipe is never taken for a file.
+    const std::string pipe = dir.file("pipe.map");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int pipeEnd = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipeEnd, 0);
+    const Bytes palette = Map();
+    ASSERT_EQ(write(pipeEnd, palette.data(), palette.size()), ssize_t{768});
     const struct {
         const char* name;
         const char* file;
@@ -215,6 +225,7 @@ TEST_F(OrvikTest, FailuresAndTheirCause) {
         {"a short header", "p.vga", Bytes(9), OXA_ERR_READ},
         {"no side file", "alone.vga", Scan({}, 1, {Bytes(12)}), OXA_ERR_READ},
         {"a short side file", "short.vga", Scan({}, 1, {Bytes(12)}), OXA_ERR_READ},
+        {"a side file that is a pipe", "pipe.vga", Scan({}, 1, {Bytes(12)}), OXA_ERR_READ},
         {"an index above the highest", "p.vga", Scan({.highest = 5}, 1, {Row({5, 6}, 12, 1)}),
          OXA_ERR_READ},
         {"a wide image in a small file", "t.v24", Scan({.width = 65535}, 3, {}), OXA_ERR_READ},
@@ -231,6 +242,7 @@ TEST_F(OrvikTest, FailuresAndTheirCause) {
         RgbImage got;
         EXPECT_EQ(ReadRgbImage(Put(c.file, c.bytes), "i", got), c.error);
     }
+    close(pipeEnd);
 
     // A name without a scanner extension (the format chosen by the caller) is
     // described with model 0, and gives no rows.

@@ -162,10 +162,11 @@ void CTessaroView::BeginMovePoint(MapPoint p) {
     const bool closed = ModifiedPolylineClosed();
     const int32_t i = m_nHitPoint, n = line->count();
     // The neighbours of point i; a closed outline's first and last are one.
+    // A vector of one point, as a document may hold, is its own neighbour.
     const int32_t before = i > 0 ? i - 1 : closed ? n - 2 : 1;
     const int32_t after = i + 1 <= n - 1 ? i + 1 : closed ? 0 : n - 2;
-    m_ptPrevNeighbour = ImageToClient(line->points[std::max(before, 0)]);
-    m_ptNextNeighbour = ImageToClient(line->points[std::max(after, 0)]);
+    m_ptPrevNeighbour = ImageToClient(line->points[std::clamp(before, 0, n - 1)]);
+    m_ptNextNeighbour = ImageToClient(line->points[std::clamp(after, 0, n - 1)]);
     std::vector<InvertedLine> lines{{m_ptPrevNeighbour, m_ptGrabbed, m_nPenWidth}};
     if (!(m_ptNextNeighbour == m_ptPrevNeighbour))
         lines.push_back({m_ptNextNeighbour, m_ptGrabbed, m_nPenWidth});

@@ -8,11 +8,10 @@
 #include "editor/ui/main_frame.h"
 #include "editor/ui/status_bar.h"
 #include "editor/ui/view_window.h"
+#include "platform/oxadlg/filters.h"
 
 namespace tessaro::gui {
 namespace {
-
-constexpr const char* kDocumentFilter = "Tessaro Files (*.aio)|*.aio| All Files (*.*)|*.*";
 
 long Style(MsgButtons buttons, MsgIcon icon) {
     long style = 0;
@@ -48,12 +47,7 @@ long Style(MsgButtons buttons, MsgIcon icon) {
 }  // namespace
 
 std::string WithDocumentExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (path.empty() || path.back() == '/' ||
-        (dot != std::string::npos && (slash == std::string::npos || dot > slash)))
-        return path;
-    return path + ".aio";
+    return oxadlg::WithDefaultExtension(path, "*.aio");
 }
 
 MsgAnswer GuiUi::Message(int id, MsgButtons buttons, MsgIcon icon) {

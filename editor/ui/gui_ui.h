@@ -3,6 +3,8 @@
 // view, the title and the document file dialogs.
 #pragma once
 
+#include <string>
+
 #include "editor/core/ui.h"
 
 namespace tessaro::gui {
@@ -29,6 +31,8 @@ private:
     CMainFrame& frame_;
 };
 
+// The document file dialogs' filters.
+inline constexpr const char* kDocumentFilter = "Tessaro Files (*.aio)|*.aio| All Files (*.*)|*.*";
 // A document name typed without extension gets ".aio".
 std::string WithDocumentExtension(const std::string& path);
 

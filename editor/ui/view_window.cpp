@@ -52,25 +52,6 @@ public:
 
 ToolkitTextPainter g_textPainter;
 
-wxStockCursor StockCursor(ViewCursor c) {
-    switch (c) {
-        case ViewCursor::Cross:
-            return wxCURSOR_CROSS;
-        case ViewCursor::Crop:
-            return wxCURSOR_SIZING;
-        case ViewCursor::Dropper:
-            return wxCURSOR_PAINT_BRUSH;
-        case ViewCursor::Pivot:
-            return wxCURSOR_BULLSEYE;
-        case ViewCursor::Ruler:
-            return wxCURSOR_SIZEWE;
-        case ViewCursor::Share:
-            return wxCURSOR_HAND;
-        default:
-            return wxCURSOR_ARROW;
-    }
-}
-
 unsigned MouseFlags(const wxMouseEvent& e) {
     unsigned flags = 0;
     if (e.LeftIsDown()) flags |= CTessaroView::kLeftButton;
@@ -81,6 +62,25 @@ unsigned MouseFlags(const wxMouseEvent& e) {
 }
 
 }  // namespace
+
+wxCursor CursorOf(ViewCursor c) {
+    switch (c) {
+        case ViewCursor::Cross:
+            return wxCursor(wxCURSOR_CROSS);
+        case ViewCursor::Crop:
+            return wxCursor(wxCURSOR_SIZING);
+        case ViewCursor::Dropper:
+            return wxCursor(wxCURSOR_PAINT_BRUSH);
+        case ViewCursor::Pivot:
+            return wxCursor(wxCURSOR_BULLSEYE);
+        case ViewCursor::Ruler:
+            return wxCursor(wxCURSOR_SIZEWE);
+        case ViewCursor::Share:
+            return wxCursor(wxCURSOR_HAND);
+        default:
+            return wxCursor(wxCURSOR_ARROW);
+    }
+}
 
 ViewWindow::ViewWindow(wxWindow* parent, CTessaroView& view, StatusBar& status)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS),
@@ -164,7 +164,7 @@ void ViewWindow::SetWaitCursor(bool on) {
 }
 
 void ViewWindow::SetModeCursor(ViewCursor cursor) {
-    wxWindow::SetCursor(wxCursor(StockCursor(cursor)));
+    wxWindow::SetCursor(CursorOf(cursor));
 }
 
 void ViewWindow::HoldMouse(bool on) {

@@ -3,6 +3,7 @@
 // is drawn or where; the core view does.
 #pragma once
 
+#include <wx/cursor.h>
 #include <wx/scrolbar.h>
 #include <wx/window.h>
 
@@ -11,6 +12,9 @@
 namespace tessaro::gui {
 
 class StatusBar;
+
+// The toolkit's cursor shown for an edit mode's cursor.
+wxCursor CursorOf(ViewCursor cursor);
 
 class ViewWindow : public wxWindow, public ViewHost {
 public:

@@ -148,6 +148,14 @@ TEST_F(ModifyTest, MovePoint) {
     EXPECT_EQ(P(1), before);
 }
 
+TEST_F(ModifyTest, AOnePointVectorMovesItsPoint) {
+    // A document may hold a vector of a single point: it has no neighbour.
+    o->polylines.push_back({PL_VERTICAL, {{150, 100}}});
+    Command(&CTessaroApp::OnModifyMovePoint);
+    Drag({150, 101}, {160, 110});
+    EXPECT_EQ(P(4), (Points{{160, 110}}));
+}
+
 TEST_F(ModifyTest, APointMoveCutShortChangesNothing) {
     Command(&CTessaroApp::OnModifyMovePoint);
     Press({110, 52});

@@ -72,8 +72,9 @@ wxButton* FinishDialog(wxDialog* dialog, wxSizer* column, int okId, const char* 
     return ok;
 }
 
-bool IsEnterKey(const wxKeyEvent& event) {
-    return event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
+bool IsEnterInField(const wxKeyEvent& event) {
+    const bool enter = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
+    return enter && !dynamic_cast<wxButton*>(wxWindow::FindFocus());
 }
 
 CanvasPanel::CanvasPanel(wxWindow* parent, int id, wxSize size, const std::string& name)

@@ -53,8 +53,9 @@ wxBitmap BitmapOf(const Canvas& canvas);
 wxButton* FinishDialog(wxDialog* dialog, wxSizer* column, int okId, const char* okLabel = "OK",
                        bool cancel = true);
 
-// Enter or the keypad's Enter.
-bool IsEnterKey(const wxKeyEvent& event);
+// Enter or the keypad's Enter in a field of a dialog: on a button it
+// presses the button, in a field the dialog decides.
+bool IsEnterInField(const wxKeyEvent& event);
 
 // A fixed-size picture painted by the core: `painter` fills the canvas anew
 // on every Repaint; presses reach `onPress`.

@@ -164,7 +164,7 @@ CMapGroupDlg::CMapGroupDlg(wxWindow* parent, CTessaroApp& app)
     apply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); });
     // Enter moves on to the next control; it never closes the dialog.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (IsEnterKey(e) && !dynamic_cast<wxButton*>(FindFocus())) {
+        if (IsEnterInField(e)) {
             Navigate();
             return;
         }

@@ -10,7 +10,6 @@
 namespace tessaro::gui {
 namespace {
 
-constexpr const char* kDocumentFilter = "Tessaro Files (*.aio)|*.aio| All Files (*.*)|*.*";
 constexpr int kPathWidth = 360;
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "editor/ui/dialogs/pattern_dialog.h"
 
 #include <wx/button.h>
-#include <wx/cursor.h>
 #include <wx/sizer.h>
+
+#include "editor/ui/view_window.h"
 
 namespace tessaro::gui {
 namespace {
@@ -69,7 +70,7 @@ void CPatternDlg::SetPickMode(int mode) {
     presenter_.pickMode = mode;
     // The cursors of the view's pivot and colour picking.
     picture_->SetCursor(
-        wxCursor(mode == PatternPresenter::kSetPivot ? wxCURSOR_BULLSEYE : wxCURSOR_PAINT_BRUSH));
+        CursorOf(mode == PatternPresenter::kSetPivot ? ViewCursor::Pivot : ViewCursor::Dropper));
 }
 
 void CPatternDlg::OnPress(wxMouseEvent& event) {

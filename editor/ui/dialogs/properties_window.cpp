@@ -177,7 +177,7 @@ CObjectPropertiesDlg::CObjectPropertiesDlg(wxWindow* owner, CTessaroApp& app)
         ID_COLORWAY_FIRST, ID_COLORWAY_FIRST + CPatternCache::kMaxColorwayNames - 1);
     // Enter applies the typed fields and moves on; the window stays.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (IsEnterKey(e) && !dynamic_cast<wxButton*>(FindFocus())) {
+        if (IsEnterInField(e)) {
             if (ApplyFields()) Navigate();
             return;
         }

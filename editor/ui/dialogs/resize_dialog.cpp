@@ -84,7 +84,7 @@ CImageResizeDlg::CImageResizeDlg(wxWindow* parent, CTessaroApp& app)
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResize(); });
     // Enter recalculates; on a button it presses the button.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (IsEnterKey(e) && !dynamic_cast<wxButton*>(FindFocus())) {
+        if (IsEnterInField(e)) {
             Recalculate();
             return;
         }

@@ -7,77 +7,12 @@ same pixels as cutting the background file with ImageMagick.
 (Pick colour and the image pivot start from the Object properties window,
 which this test does not drive.)"""
 import os
-import re
 import subprocess
 import sys
 
-import pyatspi
 from PIL import Image
 
-from tessaro_driver import Session, move_pointer, wait_for, xdotool
-
-GREY = (192, 192, 192)
-
-
-class Photo:
-    """Where the background shows on the screen, found in a screenshot: the
-    first pixels that are not the margin's grey, left of and above the
-    middle of the view."""
-
-    def __init__(self, ed, shot):
-        zoom = wait_for('the zoom pane', lambda: ed.status(1) if ':' in ed.status(1) else None)
-        self.num, self.den = (int(v) for v in zoom.split(':'))
-        ed.screenshot(shot)
-        image = Image.open(shot).convert('RGB')
-        frame = ed.main_window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        y = frame.y + frame.height // 2
-        x = next(x for x in range(frame.x, frame.x + frame.width)
-                 if image.getpixel((x, y)) == GREY)
-        while image.getpixel((x, y)) == GREY:
-            x += 1
-        self.left = x
-        column = x + 20
-        while image.getpixel((column, y - 1)) != GREY:
-            y -= 1
-        self.top = y
-
-    def screen(self, x, y):
-        """The screen pixel that the view takes for image point (x, y); x and
-        y are multiples of the zoom's denominator."""
-        return (self.left + x * self.num // self.den, self.top + y * self.num // self.den)
-
-
-def mouse(photo, x, y):
-    move_pointer(*photo.screen(x, y))
-
-
-def click(photo, x, y, button='1'):
-    mouse(photo, x, y)
-    xdotool('click', button)
-
-
-def numbers(line):
-    return [int(v) for v in line.split()]
-
-
-def object_block(document, name):
-    """The object's records and its polylines as {tag: value} and [(type, points)]."""
-    lines = open(document).read().splitlines()
-    start = lines.index(name) - 1
-    records = {}
-    i = start
-    while lines[i] != 'ENDOBJ':
-        if re.fullmatch(r'O \d+', lines[i]):
-            records[int(lines[i][2:])] = lines[i + 1]
-        i += 1
-    polylines = []
-    i += 1
-    while i < len(lines) and lines[i] == 'P 16':
-        kind, count, points = int(lines[i + 1]), int(lines[i + 3]), numbers(lines[i + 5])
-        polylines.append((kind, list(zip(points[0::2], points[1::2]))))
-        assert len(polylines[-1][1]) == count
-        i += 6
-    return records, polylines
+from tessaro_driver import Photo, Session, object_block, wait_for, xdotool
 
 
 BOUND = [(420, 100), (560, 100), (560, 300), (420, 300)]
@@ -92,24 +27,24 @@ with Session(sys.argv) as s:
 
     ed.menu('Objects', 'Add new')
     for x, y in BOUND:
-        click(photo, x, y)
-    mouse(photo, 500, 200)
-    click(photo, 500, 200, '3')
+        photo.click(x, y)
+    photo.move(500, 200)
+    photo.click(500, 200, '3')
     for kind, vectors in (('Trace vertical vectors', VERTICALS),
                           ('Trace horizontal vector', HORIZONTALS)):
         ed.menu('Objects', 'Create grid', kind)
         for vector in vectors:
             for x, y in vector:
-                click(photo, x, y)
-            mouse(photo, 500, 200)  # the rubber line follows
-            click(photo, 500, 200, '3')
-        click(photo, 500, 200, '3')  # an empty vector: tracing ends
+                photo.click(x, y)
+            photo.move(500, 200)  # the rubber line follows
+            photo.click(500, 200, '3')
+        photo.click(500, 200, '3')  # an empty vector: tracing ends
     ed.screenshot(s.artefact('edits_traced.png'))
 
     ed.menu('Image', 'Define meter')
-    click(photo, 100, 500)
-    mouse(photo, 300, 500)
-    click(photo, 300, 500)
+    photo.click(100, 500)
+    photo.move(300, 500)
+    photo.click(300, 500)
     meter = ed.dialog('Set meter')
     ed.screenshot(s.artefact('edits_meter_dialog.png'))
     ed.key('ctrl+a')
@@ -129,10 +64,10 @@ with Session(sys.argv) as s:
 
     # Ctrl-drag in Move vector moves the whole object.
     ed.menu('Objects', 'Modify', 'Move vector')
-    mouse(photo, 500, 200)
+    photo.move(500, 200)
     xdotool('keydown', 'ctrl', 'mousedown', '1')
-    mouse(photo, 520, 210)
-    mouse(photo, 540, 220)
+    photo.move(520, 210)
+    photo.move(540, 220)
     xdotool('mouseup', '1', 'keyup', 'ctrl')
     ed.menu('Objects', 'Select')
     mtime = os.path.getmtime(edited)
@@ -191,10 +126,10 @@ with Session(sys.argv) as s:
     before = s.artefact('edits_before_crop.png')
     photo = Photo(ed, before)
     ed.menu('Image', 'Crop ...')
-    mouse(photo, 100, 60)
+    photo.move(100, 60)
     xdotool('mousedown', '1')
-    mouse(photo, 300, 200)
-    mouse(photo, 500, 400)
+    photo.move(300, 200)
+    photo.move(500, 400)
     # The dotted rectangle shows: its top edge's first dash is inverted.
     corner = (photo.screen(100, 60)[0] + 1, photo.screen(100, 60)[1])
     plain = Image.open(before).convert('RGB').getpixel(corner)

@@ -6,8 +6,11 @@ A test runs `with Session(sys.argv) as s:` where argv holds the editor, the
 source tree and a directory for artefacts (screenshots, the editor's output).
 The session gives the editor a scratch home and settings of its own and
 keeps a screenshot and the editor's output when the test fails."""
+import math
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -15,9 +18,11 @@ import time
 import traceback
 
 import pyatspi
+from PIL import Image
 
 TIMEOUT = float(os.environ.get('KEX_X_TIMEOUT', '60'))
 MENU_ROLES = ('menu', 'menu item', 'check menu item')
+GREY = (192, 192, 192)
 
 
 def wait_for(what, check, timeout=TIMEOUT, interval=0.05):
@@ -262,6 +267,71 @@ class Editor:
                 self.process.kill()
                 self.process.wait()
         self.log.close()
+
+
+class Photo:
+    """Where the background shows on the screen, found in a screenshot: the
+    first pixels that are not the margin's grey, left of and above the
+    middle of the view. The whole picture shows, its corner on the screen."""
+
+    def __init__(self, ed, shot):
+        zoom = wait_for('the zoom pane', lambda: ed.status(1) if ':' in ed.status(1) else None)
+        self.num, self.den = (int(v) for v in zoom.split(':'))
+        ed.screenshot(shot)
+        image = Image.open(shot).convert('RGB')
+        frame = ed.main_window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        y = frame.y + frame.height // 2
+        x = next(x for x in range(frame.x, frame.x + frame.width)
+                 if image.getpixel((x, y)) == GREY)
+        while image.getpixel((x, y)) == GREY:
+            x += 1
+        self.left = x
+        column = x + 20
+        while image.getpixel((column, y - 1)) != GREY:
+            y -= 1
+        self.top = y
+
+    def screen(self, x, y):
+        """The screen pixel that the view takes for image point (x, y); x and
+        y are multiples of the zoom's denominator."""
+        return (self.left + x * self.num // self.den, self.top + y * self.num // self.den)
+
+    def image(self, x, y):
+        """The image point that the view takes screen pixel (x, y) for: the
+        zoom is a single-precision number and the quotient is truncated."""
+        zoom = struct.unpack('f', struct.pack('f', self.num / self.den))[0]
+        return (math.trunc((x - self.left) / zoom), math.trunc((y - self.top) / zoom))
+
+    def move(self, x, y):
+        move_pointer(*self.screen(x, y))
+
+    def click(self, x, y, button='1'):
+        self.move(x, y)
+        xdotool('click', button)
+
+
+def object_block(document, name):
+    """The object's records and its polylines as {tag: value} and [(type, points)]."""
+    lines = open(document).read().splitlines()
+    start = lines.index(name) - 1
+    records = {}
+    i = start
+    while lines[i] != 'ENDOBJ':
+        if re.fullmatch(r'O \d+', lines[i]):
+            records[int(lines[i][2:])] = lines[i + 1]
+        i += 1
+    polylines = []
+    i += 1
+    while i < len(lines) and lines[i] == 'P 16':
+        kind, count, points = int(lines[i + 1]), int(lines[i + 3]), numbers(lines[i + 5])
+        polylines.append((kind, list(zip(points[0::2], points[1::2]))))
+        assert len(polylines[-1][1]) == count
+        i += 6
+    return records, polylines
+
+
+def numbers(line):
+    return [int(v) for v in line.split()]
 
 
 class Session:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "imagefmt/color_math.h"
+
 namespace tessaro {
 namespace {
 
@@ -57,30 +59,10 @@ void HsvToRgb(double h, double s, double v, uint8_t* red, uint8_t* green, uint8_
     const double p = v * (1.0 - s);
     const double q = v * (1.0 - f * s);
     const double t = v * (1.0 - (1.0 - f) * s);
-    double r, g, b;
-    switch (i) {
-        case 0:
-            r = v, g = t, b = p;
-            break;
-        case 1:
-            r = q, g = v, b = p;
-            break;
-        case 2:
-            r = p, g = v, b = t;
-            break;
-        case 3:
-            r = p, g = q, b = v;
-            break;
-        case 4:
-            r = t, g = p, b = v;
-            break;
-        default:
-            r = v, g = p, b = q;
-            break;
-    }
-    *red = ToByte(r);
-    *green = ToByte(g);
-    *blue = ToByte(b);
+    const oxa::UnitRgb c = oxa::HsvSextant(i, v, p, q, t);
+    *red = ToByte(c.red);
+    *green = ToByte(c.green);
+    *blue = ToByte(c.blue);
 }
 
 }  // namespace tessaro

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "imagefmt/lab_rgb.h"
+#include "imagefmt/color_math.h"
 
 namespace brenna {
 namespace {
@@ -186,11 +186,11 @@ void Color_HsvToRgb(float hue, float saturation, float value, float& red, float&
     const float p = value * (1 - saturation);
     const float q = value * (1 - saturation * f);
     const float t = value * (1 - saturation * (1 - f));
-    const float table[6][3] = {{value, t, p}, {q, value, p}, {p, value, t},
-                               {p, q, value}, {t, p, value}, {value, p, q}};
-    red = table[i][0];
-    green = table[i][1];
-    blue = table[i][2];
+    // Exact: each float goes to double and back unchanged.
+    const oxa::UnitRgb c = oxa::HsvSextant(i, value, p, q, t);
+    red = static_cast<float>(c.red);
+    green = static_cast<float>(c.green);
+    blue = static_cast<float>(c.blue);
 }
 
 void Color_RgbToHsv(float red, float green, float blue, float& hue, float& saturation,

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "imagefmt/lab_rgb.h"
+#include "imagefmt/color_math.h"
 
 namespace felbro {
 namespace {
@@ -27,27 +27,8 @@ Rgb8 HsbToRgb(double h, double s, double v) {
     const double i = std::floor(hue);
     const double f = hue - i;
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    double r = v, g = p, b = q;
-    switch (static_cast<int>(i)) {
-        case 0:
-            r = v, g = t, b = p;
-            break;
-        case 1:
-            r = q, g = v, b = p;
-            break;
-        case 2:
-            r = p, g = v, b = t;
-            break;
-        case 3:
-            r = p, g = q, b = v;
-            break;
-        case 4:
-            r = t, g = p, b = v;
-            break;
-        default:
-            break;
-    }
-    return {Byte255(r), Byte255(g), Byte255(b)};
+    const oxa::UnitRgb c = oxa::HsvSextant(static_cast<int>(i), v, p, q, t);
+    return {Byte255(c.red), Byte255(c.green), Byte255(c.blue)};
 }
 
 Rgb8 CmykToRgb(int c, int m, int y, int k) {

@@ -149,6 +149,27 @@ TEST_F(Events, PostedEventsDieWithTheirWindow) {
     EXPECT_EQ(Find(seen, EV_NOTIFY)->id, 8);
 }
 
+XwWindow* g_closing = nullptr;
+int CloseOnSizeChange(int code) {
+    if (code == EV_CONFIG && XwEvent.window == g_closing) {
+        XwDestroyWindow(g_closing);
+        g_closing = nullptr;
+    }
+    return code;
+}
+
+// The size change is handed to the callback at once, while the event is
+// still on its way through the loop.
+TEST_F(Events, AWindowMayCloseItselfOnASizeChange) {
+    g_closing = XwCreateWindow(a, 10, 10, 50, 50, CloseOnSizeChange);
+    XwShowWindow(g_closing, 1);
+    xw::testing::Settle(200);
+    ASSERT_NE(g_closing, nullptr);
+    XwMoveWindow(g_closing, 10, 10, 80, 60);
+    EXPECT_TRUE(xw::testing::Pump([] { return g_closing == nullptr; }));
+    xw::testing::Settle(200);
+}
+
 TEST_F(Events, PointerGrabNests) {
     EXPECT_EQ(XwGrabCount(), 0);
     XwGrabPointer(a, XwGetCursor("MOVE"));

@@ -358,13 +358,14 @@ public:
 }  // namespace
 
 void Emit(const XwEventRecord& event, bool at_once) {
-    bool handed = false;
-    if (at_once && event.window && event.window->callback) {
-        XwEvent = event;
-        event.window->callback(event.code);
-        handed = true;
-    }
-    Translations().push_back({event, handed});
+    XwWindow* window = event.window;
+    const bool hand = at_once && window && window->callback;
+    // Queued before the callback runs, so that a callback closing its window
+    // takes the event with it.
+    Translations().push_back({event, hand});
+    if (!hand) return;
+    XwEvent = event;
+    window->callback(event.code);
 }
 
 XwEventRecord PointerEvent(XwWindow* record, int code, int x, int y, int screen_x, int screen_y,

@@ -257,6 +257,16 @@ TEST_F(Controls, ScrollBarsAndSlidersReportChangesAndTheirEnd) {
     EXPECT_EQ(XwGetValue(bar), -3);  // the stored value, as given
 }
 
+// A bar longer than 2147 pixels, mostly left of its window: the thumb near
+// its end is still within reach of the pointer.
+TEST_F(Controls, ALongScrollBarTakesItsThumbFarAlong) {
+    XwWindow* bar = XwScrollbar(w, 53, -2700, 200, 3000, 16, kOn, 0, 1000, 1, 10, 950);
+    Show();
+    player.ClickOn(bar, 2815, 8);  // on the thumb, which starts at 2808
+    Collect(Until(EV_VALUECHANGED));
+    EXPECT_NEAR(XwGetValue(bar), 950, 1);
+}
+
 TEST_F(Controls, InputTextEndsWithReturnOrARightClick) {
     char buffer[120] = "start";
     player.Start([](Player& p) {

@@ -160,7 +160,8 @@ void TrackScroll(Window w, int x, int y, int offset, bool vertical, int thicknes
         const int movable = start.length - 2 * arrow - start.thumb_size;
         TrackButton(w, x, y, 0, [&](int px, int py) {
             const int p = (vertical ? py : px) - offset - grab - arrow;
-            place(movable > 0 ? std::clamp(p, 0, movable) * 1000000 / movable : 0);
+            const long long along = std::clamp(p, 0, movable);
+            place(movable > 0 ? static_cast<int>(along * 1000000 / movable) : 0);
         });
         return;
     }

@@ -223,6 +223,7 @@ private:
         m.w = CreatePopup(m.r);
         open_.push_back(m);
         if (open_.size() == 1 && !GrabFor(m.w)) {
+            CloseFrom(0);
             done_ = true;
             return false;
         }

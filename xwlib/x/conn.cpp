@@ -3,8 +3,11 @@
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+#include <poll.h>
+#include <time.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace xw::x {
 
@@ -102,6 +105,17 @@ bool OpenDisplay() {
     Bool supported = False;
     XkbSetDetectableAutoRepeat(c.dpy, True, &supported);
     return true;
+}
+
+void WaitForInput(int64_t timeout_ms) {
+    pollfd p{ConnectionNumber(X().dpy), POLLIN, 0};
+    poll(&p, 1, timeout_ms < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout_ms, INT_MAX)));
+}
+
+int64_t NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 unsigned long Pixel(int rgb) {

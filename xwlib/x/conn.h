@@ -51,6 +51,11 @@ Conn& X();
 
 // Opens the display with the error handler installed first; false without one.
 bool OpenDisplay();
+// Blocks until the connection has something to read or `timeout_ms` passed
+// (-1: no limit); a signal may end it early.
+void WaitForInput(int64_t timeout_ms);
+// Milliseconds of a clock that never goes back.
+int64_t NowMs();
 
 unsigned long Pixel(int rgb);
 XftColor XftColorOf(int rgb);

@@ -1,7 +1,5 @@
 // The window procedure: X events become the toolkit's events.
 #include <X11/keysym.h>
-#include <sys/select.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -313,14 +311,7 @@ public:
         Display* dpy = X().dpy;
         XFlush(dpy);
         if (Pending()) return;
-        const int fd = ConnectionNumber(dpy);
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{};
-        tv.tv_sec = timeout_ms / 1000;
-        tv.tv_usec = (timeout_ms % 1000) * 1000;
-        select(fd + 1, &set, nullptr, nullptr, timeout_ms < 0 ? nullptr : &tv);
+        WaitForInput(timeout_ms);
     }
 
     bool Dispatch() override {
@@ -339,12 +330,7 @@ public:
         return t.handed;
     }
 
-    uint64_t Now() override {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<uint64_t>(ts.tv_sec) * 1000 +
-               static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-    }
+    uint64_t Now() override { return static_cast<uint64_t>(NowMs()); }
 
     void Beep(int, int) override { XBell(X().dpy, 0); }
 

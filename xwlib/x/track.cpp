@@ -1,23 +1,12 @@
 // Tracking loops over the X connection.
 #include "xwlib/x/track.h"
 
-#include <sys/select.h>
 #include <time.h>
 
 #include "xwlib/x/backend.h"
 #include "xwlib/x/conn.h"
 
 namespace xw::x {
-
-namespace {
-
-int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
 
 bool NextXEvent(XEvent* ev, int timeout_ms) {
     Display* dpy = X().dpy;
@@ -29,14 +18,7 @@ bool NextXEvent(XEvent* ev, int timeout_ms) {
         }
         const int64_t left = end < 0 ? -1 : end - NowMs();
         if (end >= 0 && left <= 0) return false;
-        const int fd = ConnectionNumber(dpy);
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{};
-        tv.tv_sec = left / 1000;
-        tv.tv_usec = (left % 1000) * 1000;
-        select(fd + 1, &set, nullptr, nullptr, left < 0 ? nullptr : &tv);
+        WaitForInput(left);
     }
 }
 

@@ -198,7 +198,8 @@ bool MakesCharacter(unsigned long keysym, int code) {
            code == XW_KEY_ESCAPE;
 }
 
-void KeyTo(XwWindow* r, int code, int wx, int wy, int sx, int sy, unsigned long time) {
+// An event of `r` with the pointer at wx, wy of it and sx, sy of the screen.
+XwEventRecord EventAt(XwWindow* r, int code, int wx, int wy, int sx, int sy, unsigned long time) {
     XwEventRecord e = XwEvent;
     e.window = e.pointer_window = r;
     e.code = code;
@@ -207,7 +208,11 @@ void KeyTo(XwWindow* r, int code, int wx, int wy, int sx, int sy, unsigned long 
     e.screen_x = sx;
     e.screen_y = sy;
     e.time = static_cast<uint32_t>(time);
-    Emit(e, false);
+    return e;
+}
+
+void KeyTo(XwWindow* r, int code, int wx, int wy, int sx, int sy, unsigned long time) {
+    Emit(EventAt(r, code, wx, wy, sx, sy, time), false);
 }
 
 // The event of a modifier, at the window and place of the previous event.
@@ -356,14 +361,7 @@ void Emit(const XwEventRecord& event, bool at_once) {
 
 XwEventRecord PointerEvent(XwWindow* record, int code, int x, int y, int screen_x, int screen_y,
                            unsigned long time) {
-    XwEventRecord e = XwEvent;
-    e.window = e.pointer_window = record;
-    e.code = code;
-    e.win_x = x;
-    e.win_y = y;
-    e.screen_x = screen_x;
-    e.screen_y = screen_y;
-    e.time = static_cast<uint32_t>(time);
+    XwEventRecord e = EventAt(record, code, x, y, screen_x, screen_y, time);
     const RegionHit hit = HitRegion(record, x, y);
     e.id = hit.id;
     if (hit.id) {

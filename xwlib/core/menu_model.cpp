@@ -268,7 +268,7 @@ int XwMenuIsChecked(XwMenuItem* table, intptr_t id) {
 
 void XwMenuRadio(XwMenuItem* table, int first, int last, int id) {
     if (!table) return;
-    BuiltMenu* menu = xw::BuildMenu(table);
+    xw::BuildMenu(table);
     if (first == 0) {
         // The whole top level, by position.
         for (int i = 0; table[i].label; ++i) {
@@ -286,7 +286,6 @@ void XwMenuRadio(XwMenuItem* table, int first, int last, int id) {
         return;
     }
     // Commands first to last inclusive, wherever they lie.
-    (void)menu;
     xw::RadioRange(table, first, last, id, 0);
 }
 

@@ -346,7 +346,6 @@ XwWindow* XwCreateWindow(XwWindowArg parent_or_style, int x, int y, int width, i
         return CreateTopLevel(bits, client, callback);
     }
     auto* parent = reinterpret_cast<XwWindow*>(value);
-    if (!g_initialised) return nullptr;
     XwWindow* child = xw::NewRecord();
     xw::Rect r{x, y, width, height};
     if (width == 0 || height == 0) r = {0, 0, XwScreenWidth, XwScreenHeight};

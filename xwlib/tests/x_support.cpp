@@ -21,11 +21,7 @@ namespace {
 
 bool g_started = false;
 
-int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using xw::x::NowMs;
 
 void Sleep(int ms) {
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};

@@ -193,7 +193,8 @@ void OnPointer(XwWindow* r, XEvent& ev) {
     Emit(PointerEvent(r, code, x, y, sx, sy, time), false);
 }
 
-bool MakesCharacter(unsigned long keysym, int code) {
+// Besides plain characters, four keys also give their control character.
+bool MakesCharacter(int code) {
     return code == 0 || code == XW_KEY_BACKSPACE || code == XW_KEY_TAB || code == XW_KEY_RETURN ||
            code == XW_KEY_ESCAPE;
 }
@@ -265,7 +266,7 @@ void OnKeyPress(XKeyEvent& k) {
     if (k.state & Mod1Mask) return;
     if (under) {
         if (code) KeyTo(under, code, wx, wy, sx, sy, k.time);
-        if (n == 1 && MakesCharacter(sym, code))
+        if (n == 1 && MakesCharacter(code))
             KeyTo(under, static_cast<unsigned char>(chars[0]), wx, wy, sx, sy, k.time);
     }
     // The field with the keyboard focus edits its text after that.

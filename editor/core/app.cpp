@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "editor/core/background.h"
 #include "editor/core/grid.h"
@@ -33,7 +34,7 @@ const OXA_FileFilter kOpenFilters[] = {
 // colour or 15-bit), which is how the plug-ins that accept RGB rows declare it.
 bool WritesRgbRows(const OXA_FormatDescriptor& d) {
     if (!d.canWrite) return false;
-    for (int i = 0; i < d.modelCount && i < 10; ++i)
+    for (size_t i = 0; i < d.modelCount && i < std::size(d.models); ++i)
         if (d.models[i] == OXA_CM_TRUECOLOR || d.models[i] == OXA_CM_RGB15) return true;
     return false;
 }

@@ -226,7 +226,7 @@ public:
     // Mouse flags.
     static constexpr unsigned kLeftButton = 1, kRightButton = 2, kShift = 4, kControl = 8;
 
-    // --- State (Part names kept) ---
+    // --- State, under the names the rest of the editor uses ---
     CMapObject* m_pSavedObject = nullptr;
     int32_t m_nSavedObject = -1;
     int32_t m_nShareSource = INT_MAX, m_nShareStart = INT_MAX, m_nShareEnd = INT_MAX,

@@ -67,13 +67,14 @@ void CTessaroView::OnDraw() {
         canvas_.FillRect(a, kMarginGrey);
     }
     if (m_bDrawObjects) DrawObjects();
-    if (m_bShowMeters && m_bDrawObjects) {
+    if (m_bShowMeters && m_bDrawObjects && app_.ObjectCount() > 0) {
         for (int i = 0; i < app_.ObjectCount(); ++i) {
             const CMapObject* o = app_.Object(i);
             DrawMeter(o->meter, m_nDestX, ClampToInt32(int64_t{m_nDestY} + 20 * int64_t{i}),
                       o->name);
-            m_bShowMeters = false;
         }
+        // The meters show for one paint.
+        m_bShowMeters = false;
     }
     if (m_bShowMasked) DrawMaskedAreas();
     // The grid was built by the command that showed it: a paint asks nothing.

@@ -80,8 +80,8 @@ void ColorBalance::SetPositions(int g, int c, int b) {
     contrast = ContrastOf(std::clamp(c, kLevelMin, kLevelMax));
     brightness = BrightnessOf(std::clamp(b, kLevelMin, kLevelMax));
     table_ = MakeToneTable(gamma, contrast, brightness);
-    if (plain_.IsEmpty()) return;
-    adjusted_.MakeSolid(plain_.Width(), plain_.Height(), 0);
+    // Short of memory the preview stays as it was (none at first); the table holds.
+    if (plain_.IsEmpty() || !adjusted_.MakeSolid(plain_.Width(), plain_.Height(), 0)) return;
     for (int y = 0; y < plain_.Height(); ++y)
         std::memcpy(adjusted_.RowAddress(y), plain_.RowAddress(y), int64_t{plain_.Width()} * 4);
     ApplyToneTable(table_, adjusted_);

@@ -28,6 +28,13 @@ bool CopyAll(int from, int to) {
     }
 }
 
+// A name for the kept content beside the file, on the same file system so
+// that it can be renamed back. Only '/' separates directories here: a '\' is
+// part of a file's name.
+std::string KeepTemplate(const std::string& path) {
+    return JoinPath(kex::ParentDir(path), "." + BaseName(path) + ".keep.XXXXXX");
+}
+
 }  // namespace
 
 FileBackup::FileBackup(std::string path) : path_(std::move(path)) {
@@ -47,10 +54,8 @@ FileBackup::~FileBackup() {
 bool FileBackup::KeepByLink() {
     // A second name for the same file: nothing is copied, and the writer's
     // rename over the path leaves it untouched.
-    const std::string dir = DirName(path_);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string name =
-            JoinPath(dir.empty() ? "." : dir, "." + BaseName(path_) + ".keep.XXXXXX");
+        std::string name = KeepTemplate(path_);
         const int fd = mkstemp(name.data());
         if (fd < 0) return false;
         close(fd);
@@ -65,8 +70,7 @@ bool FileBackup::KeepByLink() {
 }
 
 bool FileBackup::KeepByCopy(unsigned mode) {
-    const std::string dir = DirName(path_);
-    std::string name = JoinPath(dir.empty() ? "." : dir, "." + BaseName(path_) + ".keep.XXXXXX");
+    std::string name = KeepTemplate(path_);
     const int to = mkstemp(name.data());
     if (to < 0) return false;
     const int from = open(path_.c_str(), O_RDONLY | O_CLOEXEC);

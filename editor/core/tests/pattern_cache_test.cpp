@@ -177,7 +177,7 @@ TEST_F(SyntheticPatternTest, PreviewAndThumbnailSizes) {
         const std::string path = Synthetic(w, h);
         ASSERT_EQ(cache.Load(path, -1), 1);
         const PatternEntry& e = *cache.Find(path);
-        // The Part's formula: the larger ratio to 101 x 61, sides truncated.
+        // The larger ratio to 101 x 61, sides truncated.
         const double s = std::max(w / 101.0, h / 61.0);
         ASSERT_TRUE(e.preview);
         EXPECT_EQ(e.preview->Width(), static_cast<int>(w / s));
@@ -204,7 +204,7 @@ TEST_F(SyntheticPatternTest, PreviewAndThumbnailSizes) {
                   (std::array<uint8_t, 3>{first[0], first[1], first[2]}));
         cache.Release(path);
     }
-    // The Part's own examples.
+    // Sizes worked out by hand.
     const std::string a = Synthetic(50, 30), b = Synthetic(1000, 500), c = Synthetic(202, 61);
     for (const auto& p : {a, b, c}) ASSERT_EQ(cache.Load(p, -1), 1);
     EXPECT_EQ(cache.Find(a)->preview->Width(), 101);

@@ -26,14 +26,20 @@ function(kex_add_plugin_to dir name)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 
+# kex_add_test_program(name SOURCES... [LIBS libs...]): the executable of a
+# GoogleTest program, with the test environment every test runs in.
+function(kex_add_test_program name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:kex_test_environment>)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+endfunction()
+
 # kex_add_test(name SOURCES... [LIBS libs...]): one GoogleTest executable, its cases registered with CTest.
 function(kex_add_test name)
   if(NOT KEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:kex_test_environment>)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  kex_add_test_program(${name} ${ARGN})
   # The plug-in and source directories are compiled into kex_testing, so tests
   # find them however they are started.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
@@ -45,9 +51,7 @@ function(kex_add_x_test name)
   if(NOT KEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:kex_test_environment>)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  kex_add_test_program(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/x11/with_xserver.sh)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11)

@@ -16,25 +16,25 @@ namespace {
 SessionStep SendList(Connection* c, const char* fileName) {
     struct stat st;
     const kex::Fd file = OpenFileBeneath(c->context->baseFd.get(), fileName, &st);
-    std::vector<unsigned char> bytes;
+    // The reply is the first byte, the length of the rest, the rest: the file
+    // is read in behind room for the length, and its first byte moved to the front.
+    std::vector<unsigned char> reply;
+    size_t got = 0;
     if (file.valid() && st.st_size > 1 && static_cast<uint64_t>(st.st_size) <= kMaxListFile) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        const long got = ReadUpTo(file.get(), bytes.data(), bytes.size());
-        bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        reply.resize(4 + static_cast<size_t>(st.st_size));
+        const long n = ReadUpTo(file.get(), reply.data() + 4, reply.size() - 4);
+        got = n > 0 ? static_cast<size_t>(n) : 0;
     }
     // A list whose first byte is 0 reads as no list at the client, which then
     // reads nothing more: send it as no list, so that both stay in step.
-    if (bytes.size() <= 1 || bytes[0] == 0) {
+    if (got <= 1 || reply[4] == 0) {
         const uint8_t none = 0;
         SendBytes(c, &none, 1);
         return SessionStep::Continue;
     }
-    // The first byte, the length actually read, the rest.
-    std::vector<unsigned char> reply(1 + 4 + bytes.size() - 1);
-    reply[0] = bytes[0];
-    PutU32(c, reply.data() + 1, static_cast<uint32_t>(bytes.size() - 1));
-    memcpy(reply.data() + 5, bytes.data() + 1, bytes.size() - 1);
-    SendBytes(c, reply.data(), reply.size());
+    reply[0] = reply[4];
+    PutU32(c, reply.data() + 1, static_cast<uint32_t>(got - 1));
+    SendBytes(c, reply.data(), 4 + got);
     return SessionStep::Continue;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/fd.h"
 #include "support/paths.h"
 
 namespace {
@@ -23,8 +24,9 @@ int Sync(int fd) {
 }
 
 // The directory that holds `path`, opened for syncing.
-int OpenParent(int dir_fd, const std::string& path) {
-    return openat(dir_fd, kex::ParentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+kex::Fd OpenParent(int dir_fd, const std::string& path) {
+    return kex::Fd(
+        openat(dir_fd, kex::ParentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 }  // namespace
@@ -36,13 +38,8 @@ int Sys_DurableRename(int fd, int dir_fd, const char* from, const char* to) {
     }
     if (Sync(fd) != 0) return -1;
     if (renameat(dir_fd, from, dir_fd, to) != 0) return -1;
-    const int dir = OpenParent(dir_fd, to);
-    if (dir < 0) return -1;
-    const int rc = Sync(dir);
-    const int error = errno;
-    close(dir);
-    errno = error;
-    return rc;
+    const kex::Fd dir = OpenParent(dir_fd, to);
+    return dir.valid() ? Sync(dir.get()) : -1;
 }
 
 int Sys_DurableRenamePath(const char* from, const char* to) {
@@ -50,13 +47,8 @@ int Sys_DurableRenamePath(const char* from, const char* to) {
         errno = EINVAL;
         return -1;
     }
-    const int fd = open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return -1;
-    const int rc = Sys_DurableRename(fd, AT_FDCWD, from, to);
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return rc;
+    const kex::Fd fd(open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return fd.valid() ? Sys_DurableRename(fd.get(), AT_FDCWD, from, to) : -1;
 }
 
 void Sys_SetSyncFunction(int (*sync)(int fd)) {

@@ -1,6 +1,4 @@
 // Directory trees, loaded one level at a time.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,32 +21,24 @@ void FreeChildren(Sys_DirNode* node) {
     node->child_count = 0;
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 void Sys_ExpandDirNode(Sys_DirNode* node) {
     if (!node) return;
-    int count = 0;
-    Sys_DirEntry* list = Sys_ListDir(node->path, "*", &count, SYS_LIST_DIRS, SYS_SORT_NAME);
-    if (!list) return;
+    // Whole names: an entry keeps only the first 39 characters of one.
+    const std::vector<Sys_ListedEntry> list =
+        Sys_ListDirNamed(node->path, "*", SYS_LIST_DIRS, SYS_SORT_NAME);
+    if (list.empty()) return;
     const std::string base = node->path;
     const std::string prefix = !base.empty() && base.back() == '/' ? base : base + "/";
     std::vector<std::string> paths;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = list[i].name;
-        if (i == 0 && name == "..") continue;
-        const std::string path = prefix + name;
-        // A path too long for the node, or a name the listing had to cut, is
-        // no directory the node could name.
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i == 0 && list[i].name == "..") continue;
+        const std::string path = prefix + list[i].name;
+        // A path too long for the node is no directory the node could name.
         if (path.size() > kPathMax) continue;
-        if (name.size() == sizeof list[i].name - 1 && !IsDirectory(path)) continue;
         paths.push_back(path);
     }
-    Sys_FreeDirList(list);
     FreeChildren(node);
     const size_t n = std::min<size_t>(paths.size(), INT16_MAX);
     if (n > 0) {

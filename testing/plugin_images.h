@@ -54,15 +54,13 @@ inline std::string RecordSummary(const std::string& key) {
     const OXA_FormatDescriptor* found = FindFormat(key);
     if (!found) return "no record";
     const OXA_FormatDescriptor& d = *found;
-    {
-        std::string out = std::string(d.longName) + " | " + std::to_string(d.canRead) +
-                          std::to_string(d.canWrite) + " | " + d.key + " | " + d.patterns + " | " +
-                          d.sideExtensions + " | " + std::to_string(d.magicLength) + " |";
-        for (int m = 0; m < d.modelCount; ++m) out += " " + std::to_string(d.models[m]);
-        out += " |";
-        for (int c = 0; c < d.compressionCount; ++c) out += " " + std::to_string(d.compressions[c]);
-        return out + " | " + std::to_string(d.maxPalette);
-    }
+    std::string out = std::string(d.longName) + " | " + std::to_string(d.canRead) +
+                      std::to_string(d.canWrite) + " | " + d.key + " | " + d.patterns + " | " +
+                      d.sideExtensions + " | " + std::to_string(d.magicLength) + " |";
+    for (int m = 0; m < d.modelCount; ++m) out += " " + std::to_string(d.models[m]);
+    out += " |";
+    for (int c = 0; c < d.compressionCount; ++c) out += " " + std::to_string(d.compressions[c]);
+    return out + " | " + std::to_string(d.maxPalette);
 }
 
 // What a format plug-in without side files or magic states in its record.

@@ -169,6 +169,19 @@ TEST_F(Tree, FlattenFollowsOpenNodes) {
     Sys_FreeDirTree(nullptr);
 }
 
+// A listing entry holds the first 39 characters of a name; the tree names
+// the directory itself.
+TEST_F(Tree, LongNamesAreWhole) {
+    const std::string name = "c" + std::string(44, 'n');
+    mkdir(root.file(name).c_str(), 0700);
+    Sys_DirNode* tree = Sys_CreateDirTree(root.path().c_str());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->child_count, 5);
+    EXPECT_EQ(tree->children[4].name, name);
+    EXPECT_EQ(tree->children[4].path, root.path() + "/" + name);
+    Sys_FreeDirTree(tree);
+}
+
 TEST_F(Tree, LongPathsAreLeftOut) {
     std::string deep = root.path();
     while (deep.size() < 230) {

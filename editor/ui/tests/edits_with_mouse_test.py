@@ -10,6 +10,7 @@ import os
 import subprocess
 import sys
 
+import pyatspi
 from PIL import Image
 
 from tessaro_driver import Photo, Session, object_block, wait_for, xdotool
@@ -26,6 +27,9 @@ with Session(sys.argv) as s:
     photo = Photo(ed, s.artefact('edits_start.png'))
 
     ed.menu('Objects', 'Add new')
+    new_object = ed.tool('New object')
+    wait_for('the new object mode',
+             lambda: new_object.getState().contains(pyatspi.STATE_CHECKED))
     for x, y in BOUND:
         photo.click(x, y)
     photo.move(500, 200)

@@ -150,10 +150,26 @@ class Editor:
         xdotool('windowactivate', '--sync', ids[-1])
 
     def point_at(self, acc):
-        box = wait_for('the place of ' + acc.name, lambda: (
-            lambda e: e if e.width > 0 and e.height > 0 else None)(
-            acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)), timeout=10)
+        """Moves the mouse over acc once it has settled: a menu that has
+        just opened may still be on its way to its place."""
+        last = [None]
+
+        def settled():
+            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            place = (e.x, e.y, e.width, e.height)
+            if e.width > 0 and e.height > 0 and place == last[0]:
+                return e
+            last[0] = place
+            time.sleep(0.03)
+            return None
+        box = wait_for('the place of ' + acc.name, settled, timeout=10)
         move_pointer(box.x + min(box.width // 2, 20), box.y + box.height // 2)
+
+    def tool(self, name):
+        """The toolbar button with the tooltip name."""
+        return wait_for('the tool ' + name, lambda: next(
+            (a for a in walk(self.main_window()) if a.name == name and
+             a.getRoleName() in ('push button', 'toggle button')), None), timeout=10)
 
     def click(self, acc):
         """A click of the mouse on acc. (An action called over the bus would

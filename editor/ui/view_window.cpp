@@ -113,6 +113,8 @@ ViewWindow::ViewWindow(wxWindow* parent, CTessaroView& view, StatusBar& status)
 }
 
 ViewWindow::~ViewWindow() {
+    // Closed during a drag: the toolkit must not keep a captured window that is gone.
+    HoldMouse(false);
     view_.SetHost(nullptr);
     view_.GetCanvas().SetTextPainter(nullptr);
     while (busy_ > 0) SetWaitCursor(false);

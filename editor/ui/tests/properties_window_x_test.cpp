@@ -25,6 +25,7 @@
 #include "editor/ui/gui_ui.h"
 #include "editor/ui/main_frame.h"
 #include "editor/ui/menus.h"
+#include "editor/ui/view_window.h"
 
 namespace tessaro::gui {
 namespace {
@@ -319,6 +320,22 @@ TEST_F(PropertiesWindowTest, ClosingWithUnsavedObjectsSavesUnderAChosenName) {
     EXPECT_EQ(theApp.DocumentName(), testUi->chosenDocument);
     EXPECT_EQ(std::filesystem::last_write_time(opened), openedTime);
     frame = nullptr;  // destroyed by its close
+}
+
+// The main window closed in the middle of a drag: the toolkit is not left
+// holding the mouse for a view that is gone.
+TEST_F(PropertiesWindowTest, ClosedDuringADragLetsGoOfTheMouse) {
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString&, const wxString&, const wxString& msg) {
+            ADD_FAILURE() << file << ":" << line << ": " << msg;
+        });
+    frame->ViewWin().HoldMouse(true);
+    EXPECT_EQ(wxWindow::GetCapture(), &frame->ViewWin());
+    frame->Destroy();
+    frame = nullptr;
+    Pump(100);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    wxSetAssertHandler(previous);
 }
 
 }  // namespace

@@ -122,9 +122,10 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     if (event.CanVeto() && !app_.Saved() && app_.ObjectCount() > 0) {
         switch (ShowMessage(IDS_SAVE_AIO, MsgButtons::YesNoCancel, MsgIcon::Question)) {
             case MsgAnswer::Yes:
-                // Under the current name, or a new one when it has none; a
-                // save that does not happen keeps the window open.
-                if (CTessaroDoc(app_).SaveAioFile(!app_.DocumentName().empty()) != 1) {
+                // Under a name chosen in the save dialog, even when the
+                // document has one; a save that does not happen keeps the
+                // window open.
+                if (CTessaroDoc(app_).SaveAioFile(false) != 1) {
                     event.Veto();
                     return;
                 }

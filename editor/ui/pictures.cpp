@@ -10,6 +10,7 @@
 
 #include "editor/core/canvas.h"
 #include "editor/core/command_ids.h"
+#include "editor/ui/dialogs/dialog_kit.h"
 
 namespace tessaro::gui {
 namespace {
@@ -42,12 +43,7 @@ public:
             for (int x = l; x < r; ++x) canvas_.Plot(x, y, ((x / 2 + y / 2) % 2) ? a : c);
     }
     wxBitmap Bitmap() const {
-        wxImage image(canvas_.Width(), canvas_.Height());
-        for (int y = 0; y < canvas_.Height(); ++y)
-            for (int x = 0; x < canvas_.Width(); ++x) {
-                const Rgb p = canvas_.Pixel(x, y);
-                image.SetRGB(x, y, p.r, p.g, p.b);
-            }
+        wxImage image = ImageOf(canvas_);
         image.SetMaskColour(kKey.r, kKey.g, kKey.b);
         return wxBitmap(image);
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "editor/core/app.h"
+#include "editor/ui/dialogs/dialog_kit.h"
 #include "editor/ui/meter_dialog.h"
 #include "editor/ui/status_bar.h"
 
@@ -113,6 +114,8 @@ ViewWindow::ViewWindow(wxWindow* parent, CTessaroView& view, StatusBar& status)
 }
 
 ViewWindow::~ViewWindow() {
+    // Closed during a drag: the toolkit must not keep a captured window that is gone.
+    HoldMouse(false);
     view_.SetHost(nullptr);
     view_.GetCanvas().SetTextPainter(nullptr);
     while (busy_ > 0) SetWaitCursor(false);
@@ -198,9 +201,7 @@ void ViewWindow::OnPaint(wxPaintEvent&) {
         GetUpdateRegion().GetBox().Intersect(wxRect(0, 0, canvas.Width(), canvas.Height()));
     if (box.IsEmpty()) return;
     // The canvas is shown pixel for pixel: no scaling, no smoothing.
-    const wxImage whole(canvas.Width(), canvas.Height(),
-                        const_cast<unsigned char*>(canvas.Pixels()), true);
-    dc.DrawBitmap(wxBitmap(whole.GetSubImage(box)), box.x, box.y);
+    dc.DrawBitmap(wxBitmap(ImageOf(canvas).GetSubImage(box)), box.x, box.y);
 }
 
 void ViewWindow::OnSize(wxSizeEvent&) {

@@ -15,14 +15,15 @@ const wxSize kPicture(326, 213);
 }  // namespace
 
 CColorBalanceDlg::CColorBalanceDlg(wxWindow* parent, CImageBuffer& image)
-    : wxDialog(parent, 190, "Color balance"), image_(image) {
-    balance_.emplace(image, kPicture.x, kPicture.y);
+    : wxDialog(parent, 190, "Color balance"),
+      image_(image),
+      balance_(image, kPicture.x, kPicture.y) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     picture_ = new CanvasPanel(this, 1092, kPicture, "Preview");
     picture_->painter = [this](Canvas& c) {
         // The preview centred, as large as it fits.
         c.FillRect(c.Bounds(), {192, 192, 192});
-        const CImageBuffer& p = balance_->Preview();
+        const CImageBuffer& p = balance_.Preview();
         if (p.IsEmpty()) return;
         const double g = std::max(static_cast<double>(p.Width()) / c.Width(),
                                   static_cast<double>(p.Height()) / c.Height());
@@ -59,17 +60,17 @@ CColorBalanceDlg::CColorBalanceDlg(wxWindow* parent, CImageBuffer& image)
     wxButton* ok = FinishDialog(this, column, wxID_OK);
 
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        balance_->ApplyTo(image_);
+        balance_.ApplyTo(image_);
         EndModal(wxID_OK);
     });
     OnSlider();
 }
 
 void CColorBalanceDlg::OnSlider() {
-    balance_->SetPositions(gamma_->GetValue(), contrast_->GetValue(), brightness_->GetValue());
-    gammaText_->ChangeValue(ValueText(balance_->gamma));
-    contrastText_->ChangeValue(ValueText(balance_->contrast));
-    brightnessText_->ChangeValue(ValueText(balance_->brightness));
+    balance_.SetPositions(gamma_->GetValue(), contrast_->GetValue(), brightness_->GetValue());
+    gammaText_->ChangeValue(ValueText(balance_.gamma));
+    contrastText_->ChangeValue(ValueText(balance_.contrast));
+    brightnessText_->ChangeValue(ValueText(balance_.brightness));
     picture_->Repaint();
 }
 

@@ -6,8 +6,6 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
-#include <optional>
-
 #include "editor/core/dialogs/color_balance.h"
 #include "editor/ui/dialogs/dialog_kit.h"
 
@@ -21,7 +19,7 @@ private:
     void OnSlider();
 
     CImageBuffer& image_;
-    std::optional<ColorBalance> balance_;
+    ColorBalance balance_;
     CanvasPanel* picture_;
     wxSlider* gamma_;
     wxSlider* contrast_;

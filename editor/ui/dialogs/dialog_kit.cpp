@@ -54,9 +54,13 @@ wxBitmap BitmapOf(const CImageBuffer& image) {
 
 wxBitmap BitmapOf(const Canvas& canvas) {
     if (canvas.Width() < 1 || canvas.Height() < 1) return wxBitmap();
-    const wxImage view(canvas.Width(), canvas.Height(), const_cast<unsigned char*>(canvas.Pixels()),
-                       true);
-    return wxBitmap(view);
+    return wxBitmap(ImageOf(canvas));
+}
+
+wxImage ImageOf(const Canvas& canvas) {
+    // Static data: the image never frees or writes the canvas's pixels.
+    return wxImage(canvas.Width(), canvas.Height(), const_cast<unsigned char*>(canvas.Pixels()),
+                   true);
 }
 
 wxButton* FinishDialog(wxDialog* dialog, wxSizer* column, int okId, const char* okLabel,

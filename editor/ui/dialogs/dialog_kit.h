@@ -5,6 +5,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/image.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
@@ -46,6 +47,9 @@ std::optional<uint32_t> ChooseColour(wxWindow* parent, std::optional<uint32_t> p
 
 wxBitmap BitmapOf(const CImageBuffer& image);
 wxBitmap BitmapOf(const Canvas& canvas);
+// The canvas's pixels seen as an image, not copied: for a canvas of at least
+// 1 x 1, used before the canvas changes.
+wxImage ImageOf(const Canvas& canvas);
 
 // The closing row at the bottom right of `column`: the button that acts
 // (`okId`, labelled `okLabel`; the default button when it is wxID_OK) and

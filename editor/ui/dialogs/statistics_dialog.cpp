@@ -44,7 +44,7 @@ CStatisticsDlg::CStatisticsDlg(wxWindow* parent, CTessaroApp& app)
     : wxDialog(parent, 146, "Statistics") {
     const StatisticsFigures f = GatherStatistics(app, PhysicalMemory());
     const auto number = [&f](int v) { return f.image ? wxString::Format("%d", v) : wxString(); };
-    const auto value = [this](wxWindow* parent, int id, const wxString& text, int width) {
+    const auto value = [](wxWindow* parent, int id, const wxString& text, int width) {
         return new wxTextCtrl(parent, id, text, wxDefaultPosition, wxSize(width, -1),
                               wxTE_READONLY);
     };

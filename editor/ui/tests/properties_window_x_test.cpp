@@ -25,26 +25,36 @@
 #include "editor/ui/gui_ui.h"
 #include "editor/ui/main_frame.h"
 #include "editor/ui/menus.h"
+#include "editor/ui/view_window.h"
 
 namespace tessaro::gui {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The window's GUI, with message boxes recorded and answered OK instead of shown.
+// The window's GUI, with message boxes recorded and answered (OK unless told)
+// and the document chooser answered with `chosenDocument` instead of shown.
 class TestUi : public GuiUi {
 public:
     using GuiUi::GuiUi;
     MsgAnswer Message(int id, MsgButtons, MsgIcon) override {
         ids.push_back(id);
-        return MsgAnswer::Ok;
+        return answer;
     }
     MsgAnswer MessageText(const std::string& text, MsgButtons, MsgIcon) override {
         texts.push_back(text);
-        return MsgAnswer::Ok;
+        return answer;
     }
+    bool ChooseDocumentFile(bool save, const std::string&, std::string& path) override {
+        chooserSaves.push_back(save);
+        path = chosenDocument;
+        return !path.empty();
+    }
+    MsgAnswer answer = MsgAnswer::Ok;
+    std::string chosenDocument;
     std::vector<int> ids;
     std::vector<std::string> texts;
+    std::vector<bool> chooserSaves;
 };
 
 // Runs the event loop for a while, or until `done` holds.
@@ -138,7 +148,7 @@ protected:
     }
     void TearDown() override {
         SetUi(nullptr);
-        frame->Destroy();
+        if (frame) frame->Destroy();
         Pump(100);
         testUi.reset();
         theApp.Reset();
@@ -287,6 +297,45 @@ TEST_F(PropertiesWindowTest, NotOpenedWithoutACurrentObject) {
     Pump(300);
     EXPECT_EQ(Shown("Object properties"), nullptr);
     EXPECT_EQ(theApp.Properties(), nullptr);
+}
+
+// Yes to "Save aio file?" asks for the name even when the document has one;
+// without a name nothing is saved and the window stays.
+TEST_F(PropertiesWindowTest, ClosingWithUnsavedObjectsSavesUnderAChosenName) {
+    const std::string opened = theApp.DocumentName();
+    ASSERT_FALSE(opened.empty());
+    const auto openedTime = std::filesystem::last_write_time(opened);
+    theApp.SetSaved(false);
+    testUi->answer = MsgAnswer::Yes;
+
+    EXPECT_FALSE(frame->Close());
+    EXPECT_EQ(testUi->ids, std::vector<int>{IDS_SAVE_AIO});
+    EXPECT_EQ(testUi->chooserSaves, std::vector<bool>{true});
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    EXPECT_EQ(std::filesystem::last_write_time(opened), openedTime);
+
+    testUi->chosenDocument = dir.file("demo/closed.aio");
+    EXPECT_TRUE(frame->Close());
+    EXPECT_TRUE(std::filesystem::exists(testUi->chosenDocument));
+    EXPECT_EQ(theApp.DocumentName(), testUi->chosenDocument);
+    EXPECT_EQ(std::filesystem::last_write_time(opened), openedTime);
+    frame = nullptr;  // destroyed by its close
+}
+
+// The main window closed in the middle of a drag: the toolkit is not left
+// holding the mouse for a view that is gone.
+TEST_F(PropertiesWindowTest, ClosedDuringADragLetsGoOfTheMouse) {
+    const wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString&, const wxString&, const wxString& msg) {
+            ADD_FAILURE() << file << ":" << line << ": " << msg;
+        });
+    frame->ViewWin().HoldMouse(true);
+    EXPECT_EQ(wxWindow::GetCapture(), &frame->ViewWin());
+    frame->Destroy();
+    frame = nullptr;
+    Pump(100);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    wxSetAssertHandler(previous);
 }
 
 }  // namespace

@@ -89,7 +89,11 @@ class Editor:
         self.log = open(log, 'w')
         self.process = subprocess.Popen(args, cwd=cwd, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
+        self.app = None
+
+    def wait_ready(self):
         self.app = wait_for('the editor on the accessibility bus', self._find_app)
+        return self
 
     def _find_app(self):
         if self.process.poll() is not None:
@@ -373,9 +377,13 @@ class Session:
         self.editor = None
 
     def start(self, *args, cwd=None):
+        if self.editor:
+            self.editor.stop()
+        # Known before it is waited for: one that never shows is still
+        # stopped, and its output shown, when the test ends.
         self.editor = Editor([self.program] + list(args), cwd or self.dir, self.env,
                              os.path.join(self.artefacts, self.name + '.log'))
-        return self.editor
+        return self.editor.wait_ready()
 
     def artefact(self, name):
         return os.path.join(self.artefacts, name)

@@ -111,10 +111,7 @@ bool CTessaroDoc::IsEnabled(int commandId) const {
 
 int CTessaroDoc::SaveAioFile(bool useCurrentName) {
     if (app_.ObjectCount() == 0) return 0;
-    if (app_.EditMode() != MODE_SELECT) {
-        ShowMessage(IDS_EXIT_MODIFY_MODE, MsgButtons::Ok, MsgIcon::Warning);
-        return 0;
-    }
+    if (!InSelectMode(app_.EditMode())) return 0;
     std::string path;
     if (useCurrentName) {
         if (app_.DocumentName().empty()) {
@@ -156,10 +153,7 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
     const bool asked = path == nullptr;
     std::string file;
     if (asked) {
-        if (app_.EditMode() != MODE_SELECT) {
-            ShowMessage(IDS_EXIT_MODIFY_MODE, MsgButtons::Ok, MsgIcon::Warning);
-            return 0;
-        }
+        if (!InSelectMode(app_.EditMode())) return 0;
         if (!CurrentUi().ChooseDocumentFile(false, DocumentDialogDir(app_), file) || file.empty())
             return 0;
         RememberDocumentDir(app_, file);

@@ -2,6 +2,9 @@
 // of the core can test it; the view changes it.
 #pragma once
 
+#include "editor/core/strings.h"
+#include "editor/core/ui.h"
+
 namespace tessaro {
 
 enum EditMode : int {
@@ -17,5 +20,14 @@ enum EditMode : int {
     MODE_MASKED_AREA = 10,
     MODE_CROP = 11,
 };
+
+// Whether a command that replaces or reshapes the document may start: only in
+// select mode, since a half-drawn polyline would be lost or moved with it.
+// Otherwise the user is told to leave the mode first.
+inline bool InSelectMode(int mode) {
+    if (mode == MODE_SELECT) return true;
+    ShowMessage(IDS_EXIT_MODIFY_MODE, MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+}
 
 }  // namespace tessaro

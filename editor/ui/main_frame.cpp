@@ -149,10 +149,7 @@ void CMainFrame::ToggleToolBar() {
 
 void CMainFrame::OpenDropped(const std::string& path) {
     // As Open: not while a bound or a vector is half drawn.
-    if (view_->m_nMode != MODE_SELECT) {
-        ShowMessage(IDS_EXIT_MODIFY_MODE, MsgButtons::Ok, MsgIcon::Warning);
-        return;
-    }
+    if (!InSelectMode(view_->m_nMode)) return;
     CTessaroDoc(app_).OpenAioFile(&path);
 }
 

@@ -16,14 +16,6 @@
 namespace tessaro::gui {
 namespace {
 
-// Resize and Rotate end by saving the document, which only the select mode
-// allows: they do not start in another mode.
-bool InSelectMode(const CTessaroView& view) {
-    if (view.m_nMode == MODE_SELECT) return true;
-    ShowMessage(IDS_EXIT_MODIFY_MODE, MsgButtons::Ok, MsgIcon::Warning);
-    return false;
-}
-
 void OnProperties(CMainFrame& frame) {
     CTessaroApp& app = frame.View().App();
     if (frame.View().SetMode(MODE_SELECT, 0) != 1) return;
@@ -64,10 +56,11 @@ void BindDialogCommands(CMainFrame& frame) {
     });
     t.Bind(ID_OBJECTS_PROPERTIES, [f] { OnProperties(*f); });
     t.Bind(ID_IMAGE_RESIZE, [f] {
-        if (InSelectMode(f->View())) CImageResizeDlg(f, f->View().App()).ShowModal();
+        // Resize and Rotate end by saving the document, which only select mode allows.
+        if (InSelectMode(f->View().m_nMode)) CImageResizeDlg(f, f->View().App()).ShowModal();
     });
     t.Bind(ID_IMAGE_ROTATE, [f] {
-        if (InSelectMode(f->View())) CSpinImageDlg(f, f->View().App()).ShowModal();
+        if (InSelectMode(f->View().m_nMode)) CSpinImageDlg(f, f->View().App()).ShowModal();
     });
     t.Bind(ID_IMAGE_COLOR_BALANCE, [f] {
         CTessaroApp& app = f->View().App();

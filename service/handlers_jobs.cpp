@@ -18,6 +18,13 @@
 
 namespace {
 
+// Whether `name` in `dir` is the file open as `fd`.
+bool IsSameFile(int fd, int dir, const char* name) {
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 constexpr size_t kJobChunk = 64 * 1024;
 
 uint32_t Now(const ServiceContext* context) {
@@ -163,6 +170,11 @@ SessionStep cmd_submit_job(Connection* c) {
     // The job survives a crash of the machine once it is answered 1.
     if (!whole || Sys_DurableRename(out.get(), spool.get(), temp, finalName.c_str()) != 0) {
         unlinkat(spool.get(), temp, 0);
+        // A job answered 0 must not stay to be printed: a client that tries
+        // again would get it twice. The rename may have happened before the
+        // folder's sync failed.
+        if (IsSameFile(out.get(), spool.get(), finalName.c_str()))
+            unlinkat(spool.get(), finalName.c_str(), 0);
         SendResult(c, false);
         return SessionStep::Continue;
     }

@@ -155,6 +155,26 @@ TEST(SubmitJob, JobReachesTheDiskBeforeItIsAnswered) {
     EXPECT_TRUE(g_syncs[1].jobThere);
 }
 
+// The folder's sync fails after the job took its name: the peer is answered
+// 0, so the job must not stay to be printed.
+TEST(SubmitJob, JobAnsweredAsFailedIsNotLeftInTheSpool) {
+    LoopbackServer server;
+    Sys_SetSyncFunction([](int fd) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    });
+    RawPeer peer(server.port());
+    ASSERT_TRUE(peer.Open(false));
+    ASSERT_TRUE(peer.Send(Header(OP_SUBMIT_JOB) + Field("unsynced", 16) + U32(3, false) + "abc"));
+    EXPECT_EQ(peer.Recv(1), std::string(1, '\0'));
+    Sys_SetSyncFunction(nullptr);
+    EXPECT_TRUE(ListNames(server.path("spool")).empty());
+}
+
 TEST(SubmitJob, HugeLengthIsRefusedAndTheServerGoesOn) {
     LoopbackServer server;
     RawPeer peer(server.port());

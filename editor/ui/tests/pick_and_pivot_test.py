@@ -123,6 +123,20 @@ with Session(sys.argv) as s:
              lambda: pivot_mark().getState().contains(pyatspi.STATE_CHECKED))
     ed.screenshot(s.artefact('pick_and_pivot.png'))
 
+    # Closing with unsaved work: Yes asks for the name even though the
+    # document has one, and a cancelled choice keeps the window and the file.
+    before = open(document).read()
+    ed.menu('File', 'Exit')
+    box, texts, _ = ed.message_box()
+    assert texts == ['Save aio file?'], texts
+    ed.press('Yes', box)
+    chooser = ed.dialog('Save As')
+    ed.screenshot(s.artefact('close_save_as.png'))
+    ed.press('Cancel', chooser)
+    ed.gone(chooser, 'the file chooser')
+    assert ed.process.poll() is None
+    assert open(document).read() == before
+
     ed.menu('File', 'Save')
     wait_for('the document saved', lambda: ed.status(0) == 'File saved!')
     records, _ = object_block(document, 'Valance')

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "imagefmt/plugin_files.h"
 #include "plugins/gostra/gostra_state.h"
 
 namespace gostra {
@@ -23,7 +24,8 @@ bool ReadLine(FILE* f, std::string& line) {
 void ReadOptions(const std::string& path, int writeOption, int& level, bool& setPageParams) {
     static constexpr const char* kSections[3] = {"[Default]", "[Level 1]", "[Level 2]"};
     if (writeOption < 0 || writeOption > 2) return;
-    FILE* f = std::fopen(path.c_str(), "r");
+    // Only a regular file: a pipe or device in its place must not hold up the write.
+    FILE* f = oxa::OpenRegularFile(path);
     if (!f) return;
     std::string line;
     bool inSection = false;

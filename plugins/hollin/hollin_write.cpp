@@ -225,8 +225,10 @@ Status WriteInfo(OXA_Handle* h) {
         } catch (const std::bad_alloc&) {
             return Status::Fail(ENOMEM);
         }
-        const std::vector<uint8_t> zeros(kHeaderBytes + 2 * static_cast<size_t>(s.height), 0);
-        OXA_TRY(oxa::WriteExact(s.file, zeros.data(), zeros.size()));
+        // The table, all zeros still, holds its own place: no second copy of its size.
+        const uint8_t header[kHeaderBytes] = {};
+        OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
+        OXA_TRY(oxa::WriteExact(s.file, s.rowLengths.data(), 2 * s.rowLengths.size()));
     }
     s.writing = true;
     return kOk;
@@ -249,12 +251,14 @@ Status Close(OXA_Handle* h) {
         if (!s.writing || !s.rewriteHeader || !h->info) return kOk;
         uint8_t header[kHeaderBytes] = {};
         SepHeader(*h->info, s, header);
-        std::vector<uint8_t> table(s.rowLengths.size() * 2);
-        for (size_t r = 0; r < s.rowLengths.size(); ++r)
-            oxa::PutU16LE(table.data() + 2 * r, s.rowLengths[r]);
+        // The lengths become their stored bytes in place: no second table of the image's height.
+        for (uint16_t& length : s.rowLengths) {
+            const uint16_t value = length;
+            oxa::PutU16LE(reinterpret_cast<uint8_t*>(&length), value);
+        }
         if (fseeko(s.file, 0, SEEK_SET) != 0) return Status::Fail(errno ? errno : EIO);
         OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
-        return oxa::WriteExact(s.file, table.data(), table.size());
+        return oxa::WriteExact(s.file, s.rowLengths.data(), 2 * s.rowLengths.size());
     });
 }
 

@@ -37,7 +37,11 @@ oxa::Status FinishWrite(KortelState& s);
 // A write opens its file in OXAwriteinfo, once the colour model has fixed the
 // extension; a read takes the variant from the file name's extension.
 OXA_EXPORT void* OXAopen(OXA_Handle* h) {
-    if (h->mode[0] == 'w') return new (std::nothrow) kortel::KortelState;
+    if (h->mode[0] == 'w') {
+        auto* s = new (std::nothrow) kortel::KortelState;
+        if (!s) errno = ENOMEM;
+        return s;
+    }
     auto* s = oxa::OpenWithState<kortel::KortelState>(h);
     if (s) s->isPalette = oxa::HasExtension(s->finalName, ".cmp");
     return s;

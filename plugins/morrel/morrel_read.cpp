@@ -89,6 +89,8 @@ Status ReadInfo(OXA_Handle* h) {
     std::strcpy(info.formatName, "Stork 2000 MST format");
     info.width = m.pixelsPerLine;
     OXA_TRY(oxa::TruncateInto(m.lineCount / s.lineScale + 0.5, OXA_ERR_UNSUPPORTED, info.height));
+    // Lines so sparse that they round to no row at all leave nothing to show.
+    if (info.height < 1) return Unsupported();
     info.resolutionX = info.resolutionY = resolution;
     info.repeatFlag = 1;
     info.dropX = m.drop;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -127,6 +128,10 @@ TEST(GostraOptions, SectionOfTheWriteOption) {
     gostra::ReadOptions(dir.file("missing"), 0, level, pageParams);
     EXPECT_EQ(level, 2);
     EXPECT_FALSE(pageParams);
+    // A pipe in the file's place is passed over, not waited on.
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    gostra::ReadOptions(dir.file("pipe"), 0, level, pageParams);
+    EXPECT_EQ(level, 2);
 }
 
 namespace {

@@ -201,6 +201,13 @@ TEST_F(MorrelTest, HostileFilesFailCleanly) {
              h.repeatMm = 1;
          }),
          nullptr, -1, OXA_ERR_UNSUPPORTED},
+        // Three lines at 8191875 lines a row make less than half a row.
+        {"lines that round to no row", with([](Hd2& h) {
+             h.bytesPerLine = 1;
+             h.spacing = 1;
+             h.repeatMm = 65535;
+         }),
+         nullptr, -1, OXA_ERR_UNSUPPORTED},
         {"no .hd1", with([](Hd2&) {}), [](const TempDir& d) { unlink(d.file("img.hd1").c_str()); },
          -1, OXA_ERR_READ},
         {"pairs beyond the .hd1", with([](Hd2& h) { h.pairs = 300; }), nullptr, -1, OXA_ERR_READ},
@@ -271,6 +278,17 @@ TEST_F(MorrelTest, TheRepeatMustHoldWholeImages) {
         OXA_Close(h);
         EXPECT_TRUE(ListNames(dir.path()).empty());
     }
+}
+
+TEST_F(MorrelTest, AnImageShorterThanOneLine) {
+    // One row at 10 pixels per millimetre is half a line 0.2 mm apart.
+    OXA_Handle* h = BeginWrite(dir.file("r.mst"), 1000, 1, 8000, 200);
+    ASSERT_NE(h, nullptr);
+    errno = 0;
+    EXPECT_EQ(OXA_WriteInfo(h), -1);
+    EXPECT_EQ(errno, OXA_ERR_UNSUPPORTED);
+    OXA_Close(h);
+    EXPECT_TRUE(ListNames(dir.path()).empty());
 }
 
 TEST_F(MorrelTest, WrittenFiles) {

@@ -12,9 +12,10 @@ namespace oxa {
 // trunc(x) within [least, most], or a failure with `error` when x is no number
 // or lies outside.
 inline Status TruncateInto(double x, int64_t least, int64_t most, int error, int32_t& out) {
-    if (!std::isfinite(x) || x <= double(least) - 1 || x >= double(most) + 1)
-        return Status::Fail(error);
-    out = static_cast<int32_t>(x);
+    if (!std::isfinite(x)) return Status::Fail(error);
+    const double whole = std::trunc(x);
+    if (whole < double(least) || whole > double(most)) return Status::Fail(error);
+    out = static_cast<int32_t>(whole);
     return kOk;
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+
+#include "imagefmt/checked_number.h"
 
 namespace {
 
@@ -98,6 +101,30 @@ TEST(Allocate, GivesZeroFilledBlocksAndNoneForSizesBeyondSixtyFourBits) {
     EXPECT_EQ(oxa::Allocate<OXA_PaletteEntry>(-1), nullptr);
     // Four bytes each: the byte count would not fit.
     EXPECT_EQ(oxa::Allocate<OXA_PaletteEntry>(std::numeric_limits<int64_t>::max() / 2), nullptr);
+}
+
+// The bounds hold for the truncated value: 0.5 is no count of at least one.
+TEST(TruncateInto, BoundsHoldForTheTruncatedValue) {
+    const struct {
+        double x;
+        int64_t least, most;
+        bool ok;
+        int32_t out;
+    } cases[] = {
+        {0.5, 1, 10, false, 0},      {1.0, 1, 10, true, 1},     {10.9, 1, 10, true, 10},
+        {11.0, 1, 10, false, 0},     {-0.5, 0, 10, true, 0},    {-1.0, 0, 10, false, 0},
+        {-3.5, -10, -1, true, -3},   {-0.5, -10, -1, false, 0}, {NAN, 0, 10, false, 0},
+        {INFINITY, 0, 10, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        int32_t out = 0;
+        const oxa::Status s = oxa::TruncateInto(c.x, c.least, c.most, OXA_ERR_REPEAT, out);
+        EXPECT_EQ(s.ok(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(out, c.out);
+        }
+    }
 }
 
 TEST(Grey, TruncatesTheWeightedSum) {

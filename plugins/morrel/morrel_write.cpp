@@ -50,8 +50,6 @@ Status BuildHeader(const OXA_ImageInfo& info, MorrelState& s, int32_t repeat) {
     int32_t lines = 0, along = 0, drop = 0;
     OXA_TRY(
         oxa::TruncateInto(info.height * 1000.0 / resY / v, 1, 65535, OXA_ERR_UNSUPPORTED, lines));
-    // Less than one line truncates to none, which no reader accepts.
-    if (lines < 1) return Unsupported();
     OXA_TRY(
         oxa::TruncateInto(info.repeatHeight * 1000.0 / resY / v, 0, 65535, OXA_ERR_REPEAT, along));
     const double across = double(info.width) * s.copies;

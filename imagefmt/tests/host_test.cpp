@@ -543,4 +543,7 @@ TEST(RunWords, DecodingCases) {
     const uint16_t w = 0;
     EXPECT_FALSE(oxa::ExpandRunRow(&w, 0, false, 1, out));
     EXPECT_FALSE(oxa::ExpandRunRow(&w, 33, false, 1, out));
+    // A negative width is refused before the row is sized for it.
+    std::vector<int32_t> row;
+    EXPECT_FALSE(oxa::ExpandRunRow(&w, 8, false, -1, row));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagefmt/oxa_host.h"
+#include "imagefmt/plugin_files.h"
 #include "support/paths.h"
 #include "support/sys.h"
 
@@ -154,7 +155,9 @@ int FindFormat(const char* path, const char* mode) {
     const bool read = mode[0] == 'r';
     uint8_t head[kMagicBytes];
     if (read) {
-        FILE* f = std::fopen(path, "rb");
+        // Not a plain open: a pipe put in the file's place since the host
+        // looked at it would block it.
+        FILE* f = OpenRegularFile(path);
         if (!f) return -1;
         const size_t got = std::fread(head, 1, sizeof head, f);
         std::fclose(f);

@@ -59,8 +59,11 @@ FILE* OpenRegularFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = known ? OXA_ERR_READ : errno;
         close(fd);
+        errno = error;
         return nullptr;
     }
     FILE* f = fdopen(fd, "rb");

@@ -29,6 +29,7 @@ bool HasExtension(std::string_view path, std::string_view ext);
 
 // Opens a file for reading only when it is a regular file: a pipe named like a
 // side file would block the open or its reads, and a device may never end.
+// Any other kind of file fails with OXA_ERR_READ.
 FILE* OpenRegularFile(const std::string& path);
 
 // Reads the first n bytes of the side file at `path`, which must hold them;

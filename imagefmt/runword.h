@@ -69,6 +69,7 @@ bool ExpandRunRow(const uint16_t* runs, int shift, bool wideIndexFlag, int width
 template <typename T>
 bool ExpandRunRow(const uint16_t* runs, int shift, bool wideIndexFlag, int width,
                   std::vector<T>& out) {
+    if (width < 0) return false;
     out.resize(static_cast<size_t>(width));
     return ExpandRunRow(runs, shift, wideIndexFlag, width, out.data());
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "imagefmt/format_table.h"
 #include "imagefmt/oxa_host.h"
 #include "imagefmt/runword.h"
 #include "support/paths.h"
@@ -433,17 +434,12 @@ struct OpenOutcome {
     int error;
 };
 
-// Opens `path` through the host on another thread. An open that blocks on
-// the pipe `fifo` is released by opening the pipe's other end.
-OpenOutcome OpenWithoutBlocking(const std::string& path, const char* mode,
-                                const std::string& fifo) {
-    auto call = std::async(std::launch::async, [&] {
-        errno = 0;
-        OXA_Handle* h = OXA_Open(path.c_str(), mode);
-        const int error = errno;
-        if (h) OXA_Close(h);
-        return std::make_pair(h != nullptr, error);
-    });
+// Runs `attempt` (returning whether it opened, and errno) on another thread.
+// An open that blocks on the pipe `fifo` is released by opening the pipe's
+// other end.
+template <typename Attempt>
+OpenOutcome RunWithoutBlocking(Attempt attempt, const std::string& fifo) {
+    auto call = std::async(std::launch::async, attempt);
     bool blocked = false;
     while (call.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
         blocked = true;
@@ -451,6 +447,20 @@ OpenOutcome OpenWithoutBlocking(const std::string& path, const char* mode,
     }
     const auto [opened, error] = call.get();
     return {blocked, opened, error};
+}
+
+// Opens `path` through the host without blocking the test.
+OpenOutcome OpenWithoutBlocking(const std::string& path, const char* mode,
+                                const std::string& fifo) {
+    return RunWithoutBlocking(
+        [&] {
+            errno = 0;
+            OXA_Handle* h = OXA_Open(path.c_str(), mode);
+            const int error = errno;
+            if (h) OXA_Close(h);
+            return std::make_pair(h != nullptr, error);
+        },
+        fifo);
 }
 
 }  // namespace
@@ -482,6 +492,22 @@ TEST_F(HostTest, PipesDevicesAndDirectoriesAreRefusedBeforeAnyRead) {
     ASSERT_EQ(stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"folder.psd", "pipe.psd"}));
+}
+
+TEST_F(HostTest, ChoosingByMagicNeverWaitsOnAPipe) {
+    // A pipe put in the file's place after the host looked at it.
+    const std::string fifo = dir.file("late.psd");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const OpenOutcome outcome = RunWithoutBlocking(
+        [&] {
+            errno = 0;
+            const int slot = oxa::detail::FindFormat(fifo.c_str(), "r");
+            return std::make_pair(slot >= 0, errno);
+        },
+        fifo);
+    EXPECT_FALSE(outcome.blocked);
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_EQ(outcome.error, OXA_ERR_READ);
 }
 
 TEST_F(HostTest, RunWordRowsWithAndWithoutWriterle) {
@@ -543,4 +569,7 @@ TEST(RunWords, DecodingCases) {
     const uint16_t w = 0;
     EXPECT_FALSE(oxa::ExpandRunRow(&w, 0, false, 1, out));
     EXPECT_FALSE(oxa::ExpandRunRow(&w, 33, false, 1, out));
+    // A negative width is refused before the row is sized for it.
+    std::vector<int32_t> row;
+    EXPECT_FALSE(oxa::ExpandRunRow(&w, 8, false, -1, row));
 }

@@ -51,7 +51,7 @@ inline void PutTriplets(const OXA_PaletteEntry* palette, int n, uint8_t* rgb) {
 // Gives the info a palette of n entries from the host's allocator.
 inline Status AllocInfoPalette(OXA_ImageInfo& info, int n) {
     info.palette = static_cast<OXA_PaletteEntry*>(OXA_Alloc(int64_t{n} * 4));
-    if (!info.palette) return Status::Fail(ENOMEM);
+    if (!info.palette) return oxa::NoMemory();
     info.paletteCount = n;
     return kOk;
 }

@@ -38,6 +38,9 @@ inline constexpr Status ReadError() {
 inline constexpr Status Unsupported() {
     return Status::Fail(OXA_ERR_UNSUPPORTED);
 }
+inline constexpr Status NoMemory() {
+    return Status::Fail(ENOMEM);
+}
 
 // Returns the failure of an expression that yields a Status.
 #define OXA_TRY(expr)                    \

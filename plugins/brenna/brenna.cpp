@@ -41,7 +41,7 @@ int Entry(Body body) {
     try {
         return oxa::EntryResult(body());
     } catch (const std::bad_alloc&) {
-        return oxa::EntryResult(Status::Fail(ENOMEM));
+        return oxa::EntryResult(oxa::NoMemory());
     }
 }
 

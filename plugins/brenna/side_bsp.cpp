@@ -32,10 +32,6 @@ struct BspInks {
     int32_t paletteCount = 0;
 };
 
-Status Enomem() {
-    return Status::Fail(ENOMEM);
-}
-
 // A count that must be followed by that many records of `bytes` each.
 Status CountOf(oxa::FileReader& c, int32_t count, int64_t bytes) {
     return count >= 0 && count <= c.remaining() / bytes ? kOk : ReadError();
@@ -79,7 +75,7 @@ Status ReadBsp(oxa::FileReader& c, BspInks& out) {
     int32_t count = 0;
     OXA_TRY(c.I32LE(count));
     OXA_TRY(CountOf(c, count, kBspInkBytes));
-    if (!out.inks.Allocate(count)) return Enomem();
+    if (!out.inks.Allocate(count)) return oxa::NoMemory();
     out.levelRecords.assign(static_cast<size_t>(count), 0);
     for (int k = 0; k < count; ++k)
         OXA_TRY(ReadBspInk(c, out.version, out.inks.inks()[k], out.levelRecords[k]));
@@ -97,7 +93,7 @@ Status ReadBsp(oxa::FileReader& c, BspInks& out) {
 
     for (int k = 0; k < count; ++k) {
         uint8_t* levelMap = AllocArray<uint8_t>(entries);
-        if (entries && !levelMap) return Enomem();
+        if (entries && !levelMap) return oxa::NoMemory();
         out.inks.inks()[k].levelMap = levelMap;
         for (int64_t i = 0; i < entries; ++i) levelMap[i] = map[static_cast<size_t>(i * group + k)];
     }
@@ -132,7 +128,7 @@ Status ReadVspInk(oxa::FileReader& c, uint16_t version, uint16_t records, int le
     int16_t named = 0;
     OXA_TRY(c.I16LE(named));
     OXA_TRY(CountOf(c, named, kNamedValueBytes));
-    if (named && !(detail.namedValues = AllocArray<OXA_NamedValue>(named))) return Enomem();
+    if (named && !(detail.namedValues = AllocArray<OXA_NamedValue>(named))) return oxa::NoMemory();
     for (int i = 0; i < named; ++i) {
         OXA_TRY(c.Text(detail.namedValues[i].name, 15));
         OXA_TRY(c.F32LE(detail.namedValues[i].value));
@@ -141,7 +137,7 @@ Status ReadVspInk(oxa::FileReader& c, uint16_t version, uint16_t records, int le
 
     OXA_TRY(CountOf(c, records, kLevelBytes));
     auto* names = AllocArray<char[64]>(levels);
-    if (levels && !names) return Enomem();
+    if (levels && !names) return oxa::NoMemory();
     item.value.levelNames = {levels, names};
     for (int r = 0; r < records; ++r) {
         OXA_TRY(c.Skip(4));
@@ -199,7 +195,7 @@ Status ReadVsp(oxa::FileReader& c, const BspInks& bsp, const OXA_ImageInfo& info
     OXA_TRY(c.Skip(44));
     const int inks = static_cast<int>(bsp.levelRecords.size());
     OXA_TRY(CountOf(c, count, kVspColorwayBytes + inks * kVspInkBytes));
-    if (!out.Allocate(info, count, inks, true, inks)) return Enomem();
+    if (!out.Allocate(info, count, inks, true, inks)) return oxa::NoMemory();
     for (int w = 0; w < count; ++w)
         OXA_TRY(ReadVspColorway(c, bsp, info, out.colorways()[w], out.details()[w]));
     return kOk;

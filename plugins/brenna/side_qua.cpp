@@ -50,10 +50,10 @@ struct QuaInks {
 Status MakeQuaInks(const uint8_t* records, const OXA_ImageInfo& info, QuaInks& out) {
     int count = 0;
     while (count < kQuaRecords && records[count * kQuaRecordBytes + kQuaNameBytes] != 0) ++count;
-    if (!out.inks.Allocate(count + 1)) return Status::Fail(ENOMEM);
+    if (!out.inks.Allocate(count + 1)) return oxa::NoMemory();
     OXA_Ink* inks = out.inks.inks();
     for (int i = 0; i <= count; ++i) {
-        if (!(inks[i].levelMap = AllocArray<uint8_t>(256))) return Status::Fail(ENOMEM);
+        if (!(inks[i].levelMap = AllocArray<uint8_t>(256))) return oxa::NoMemory();
         TwoLevels(inks[i]);
     }
     inks[0].rgb[0] = inks[0].rgb[1] = inks[0].rgb[2] = 255;
@@ -163,7 +163,7 @@ Status ApplySlot(oxa::FileReader& c, const VarLayout& v, int slot, int colorway,
 Status ReadVar(oxa::FileReader& c, QuaInks& qua, OXA_ImageInfo& info, ColorwayTable& out) {
     VarLayout v;
     OXA_TRY(ReadVarLayout(c, v));
-    if (!out.Allocate(info, v.used, v.items, false, 0)) return Status::Fail(ENOMEM);
+    if (!out.Allocate(info, v.used, v.items, false, 0)) return oxa::NoMemory();
     for (int w = 0; w < v.used; ++w) {
         OXA_Colorway& colorway = out.colorways()[w];
         std::snprintf(colorway.name, sizeof colorway.name, "%d", w + 1);

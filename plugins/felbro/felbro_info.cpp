@@ -44,10 +44,6 @@ constexpr ModeRule kModes[] = {
     {kCmyk, 8, 4, OXA_CM_CMYK},       {kMultichannel, 8, 1, OXA_CM_MULTICHANNEL},
 };
 
-Status NoMemory() {
-    return Status::Fail(ENOMEM);
-}
-
 Status ReadHeader(FelbroState& s, int32_t& model) {
     uint8_t b[kHeaderBytes];
     OXA_TRY(ReadAt(s.file, 0, b, sizeof b));
@@ -218,15 +214,15 @@ void CopyName(char* to, size_t size, const char* from) {
 Status DescribeInks(FelbroState& s, OXA_ImageInfo& info) {
     const int n = s.channels + 1;
     info.inks = static_cast<OXA_Ink*>(OXA_Alloc(n * int64_t{sizeof(OXA_Ink)}));
-    if (!info.inks) return NoMemory();
+    if (!info.inks) return oxa::NoMemory();
     info.inkCount = n;
     info.colorways = static_cast<OXA_Colorway*>(OXA_Alloc(sizeof(OXA_Colorway)));
-    if (!info.colorways) return NoMemory();
+    if (!info.colorways) return oxa::NoMemory();
     info.colorwayCount = 1;
     OXA_Colorway& way = info.colorways[0];
     std::strcpy(way.name, "PS");
     way.items = static_cast<OXA_ColorwayInk*>(OXA_Alloc(n * int64_t{sizeof(OXA_ColorwayInk)}));
-    if (!way.items) return NoMemory();
+    if (!way.items) return oxa::NoMemory();
 
     OXA_Ink& paper = info.inks[0];
     paper.levelCount = 2;

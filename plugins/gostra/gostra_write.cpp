@@ -160,7 +160,7 @@ Status WriteInfo(OXA_Handle* h) {
         s.levelMap.push_back(s.model == OXA_CM_GRAYSCALE ? grey : static_cast<uint8_t>(grey > 128));
     }
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.row.resize(static_cast<size_t>(s.width));
     s.text.Append(HeaderAndProlog(h, s));
     OXA_TRY(WriteText(s));

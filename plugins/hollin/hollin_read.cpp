@@ -51,7 +51,7 @@ Status ReadGrt(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     }
     info.colorModel = OXA_CM_GRAYSCALE;
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 2 + 1024);
-    return h->lineBuffer ? kOk : Status::Fail(ENOMEM);
+    return h->lineBuffer ? kOk : oxa::NoMemory();
 }
 
 Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
@@ -93,7 +93,7 @@ Status ReadSep(OXA_Handle* h, HollinState& s, const uint8_t* header) {
     info.colorModel = OXA_CM_BILEVEL;
     // The line buffer holds one row's bytes, never more than the longest row.
     h->lineBuffer = OXA_Alloc(longest);
-    return h->lineBuffer ? kOk : Status::Fail(ENOMEM);
+    return h->lineBuffer ? kOk : oxa::NoMemory();
 }
 
 // Reads `n` bytes at `at` into the line buffer.

@@ -212,7 +212,7 @@ Status WriteInfo(OXA_Handle* h) {
     std::setvbuf(s.file, nullptr, _IOFBF, oxa::kLargeStreamBuffer);
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width});
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.levelMap =
         s.isGrey ? oxa::GreyLevels(info.palette, count) : oxa::DarkEntries(info.palette, count);
     if (s.isGrey) {
@@ -223,7 +223,7 @@ Status WriteInfo(OXA_Handle* h) {
         try {
             s.rowLengths.assign(static_cast<size_t>(s.height), 0);
         } catch (const std::bad_alloc&) {
-            return Status::Fail(ENOMEM);
+            return oxa::NoMemory();
         }
         // The table, all zeros still, holds its own place: no second copy of its size.
         const uint8_t header[kHeaderBytes] = {};

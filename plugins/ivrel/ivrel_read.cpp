@@ -192,7 +192,7 @@ Status ReadInfo(OXA_Handle* h) {
                              oxa::FileSize(s.file)))
             return ReadError();
         auto palette = oxa::Allocate<OXA_PaletteEntry>(s.mapLength);
-        if (!palette) return Status::Fail(ENOMEM);
+        if (!palette) return oxa::NoMemory();
         OXA_TRY(ReadColorMap(s, palette.get()));
         // A map in a true-colour or grey file is read past and dropped.
         if (kind == 1) {
@@ -218,7 +218,7 @@ Status ReadInfo(OXA_Handle* h) {
     if (IsRle(s)) info.writeOption = OXA_CMP_RLE;
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.rowOffsets.assign(s.height, -1);
     // Rows are found by offset: a stream that cannot tell its position cannot be read.
     s.position = ftello(s.file);

@@ -136,7 +136,7 @@ Status WriteInfo(OXA_Handle* h) {
     }
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 4 + kEncodeSlack);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.pixels.resize(static_cast<size_t>(s.width) * 3 + kEncodeSlack);
     s.indices.resize(s.width);
     if (model == OXA_CM_GRAYSCALE && info.palette && count > 0) {

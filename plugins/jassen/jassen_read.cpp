@@ -120,7 +120,7 @@ Status ReadInfo(OXA_Handle* h) {
     int64_t longest = 0;
     for (const ZedcoLineEntry& e : s.lineIndex) longest = std::max<int64_t>(longest, e.length);
     h->lineBuffer = OXA_Alloc(longest + 2);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
 
     const bool palette = (s.lineIndex[0].encoding & 3) >= 2;
     info.colorModel = palette ? OXA_CM_PALETTE : OXA_CM_BILEVEL;

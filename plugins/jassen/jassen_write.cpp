@@ -140,7 +140,7 @@ Status WriteInfo(OXA_Handle* h) {
     s.lineIndex.clear();
     s.lineIndex.reserve(static_cast<size_t>(std::min(info.height, 1 << 16)));
     h->lineBuffer = OXA_Alloc((std::min<int64_t>(info.width, kMaxWords) + 1) * 2);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.described = true;
     return kOk;
 }

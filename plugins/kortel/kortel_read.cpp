@@ -29,7 +29,7 @@ void Describe(OXA_ImageInfo& info, int width, int height, const uint8_t* res, in
 Status AllocLineBuffer(OXA_Handle* h, KortelState& s, int64_t bytes) {
     s.bufferSize = std::max<int64_t>(bytes, 1);
     h->lineBuffer = OXA_Alloc(s.bufferSize);
-    return h->lineBuffer ? kOk : Status::Fail(ENOMEM);
+    return h->lineBuffer ? kOk : oxa::NoMemory();
 }
 
 Status ReadCmpInfo(OXA_Handle* h, KortelState& s, OXA_ImageInfo& info) {

@@ -144,7 +144,7 @@ Status WriteInfo(OXA_Handle* h) {
         s.bufferSize = s.rowBytes;
     }
     h->lineBuffer = OXA_Alloc(s.bufferSize);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.described = true;
     return kOk;
 }

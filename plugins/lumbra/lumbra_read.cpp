@@ -93,7 +93,7 @@ Status ReadInfo(OXA_Handle* h) {
         info.dropX = drop;
     }
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 2);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     static constexpr int kModels[4] = {OXA_CM_RGB15, OXA_CM_GRAYSCALE, OXA_CM_PALETTE,
                                        OXA_CM_BILEVEL};
     info.colorModel = kModels[s.kind];

@@ -111,7 +111,7 @@ Status WriteInfo(OXA_Handle* h) {
     OXA_TRY(oxa::WriteExact(s.file, header, sizeof header));
 
     h->lineBuffer = OXA_Alloc(int64_t{s.width} * 2);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     for (int i = 0; i < count; ++i) {
         const OXA_PaletteEntry& e = info.palette[i];
         const uint8_t grey = Grey(e.red, e.green, e.blue);

@@ -103,7 +103,7 @@ Status ReadInfo(OXA_Handle* h) {
     OXA_TRY(ReadLineRuns(s));
     s.lineCache.assign(m.pixelsPerLine, 0);
     h->lineBuffer = OXA_Alloc(kLineBytes);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.lastLineDecoded = -1;
     s.position = -1;
     return kOk;

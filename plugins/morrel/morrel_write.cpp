@@ -119,7 +119,7 @@ Status WriteInfo(OXA_Handle* h) {
     s.lineScale = double(info.height) / s.header.lineCount;
     s.indices.resize(static_cast<size_t>(info.width));
     h->lineBuffer = OXA_Alloc(kLineBytes);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.described = true;
     return kOk;
 }

@@ -56,7 +56,7 @@ Status WriteInfo(OXA_Handle* h) {
     // Every pixel a run of its own needs two bytes: the most a row can take.
     OXA_Free(h->lineBuffer);
     h->lineBuffer = OXA_Alloc(int64_t{info.width} * 2);
-    if (!h->lineBuffer) return Status::Fail(ENOMEM);
+    if (!h->lineBuffer) return oxa::NoMemory();
     s.width = info.width;
     s.colors = colors;
     s.ready = true;

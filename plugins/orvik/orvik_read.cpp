@@ -22,10 +22,6 @@ double PerMillimetre(uint16_t pixels, uint16_t millimetres) {
     return millimetres ? static_cast<double>(pixels / millimetres) : 0;
 }
 
-Status NoMemory() {
-    return Status::Fail(ENOMEM);
-}
-
 // The ".map" side file beside the image: 256 reds, 256 greens, 256 blues.
 Status ReadMap(const OrvikState& s, OXA_PaletteEntry* palette) {
     uint8_t map[kMapBytes];
@@ -67,7 +63,7 @@ Status ReadInfo(OXA_Handle* h) {
         OXA_TRY(oxa::Rgb15Palette(info));
     }
     h->lineBuffer = OXA_Alloc(rowBytes);
-    return h->lineBuffer ? kOk : NoMemory();
+    return h->lineBuffer ? kOk : oxa::NoMemory();
 }
 
 // Reads stored row `row` into `out`.

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "imagefmt/byte_fields.h"
 #include "imagefmt/oxa.h"
 #include "imagefmt/palette_rows.h"
 #include "imagefmt/plugin_kit.h"
@@ -18,7 +19,7 @@ using oxa::Unsupported;
 Status ReadHeader(IvrelState& s) {
     uint8_t b[kHeaderBytes];
     OXA_TRY(oxa::ReadExact(s.file, b, sizeof b));
-    auto u16 = [&](int at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); };
+    auto u16 = [&](int at) { return oxa::GetU16LE(b + at); };
     s.idLength = b[0];
     s.mapType = b[1];
     s.imageType = b[2];
@@ -42,7 +43,7 @@ Status ReadColorMap(IvrelState& s, OXA_PaletteEntry* palette) {
         OXA_TRY(oxa::ReadExact(s.file, e, static_cast<size_t>(bytes)));
         OXA_PaletteEntry& p = palette[i];
         if (bytes == 2) {
-            const unsigned v = e[0] | (e[1] << 8);
+            const unsigned v = oxa::GetU16LE(e);
             p.red = oxa::Widen5(v >> 10);
             p.green = oxa::Widen5(v >> 5);
             p.blue = oxa::Widen5(v);

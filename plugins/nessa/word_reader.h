@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "imagefmt/byte_fields.h"
+
 namespace nessa {
 
 class WordReader {
@@ -18,8 +20,7 @@ public:
     bool Next(uint16_t& word) {
         if (size_ - cursor_ < 2 && !Refill()) return false;
         const uint8_t* p = buffer_.data() + cursor_;
-        word = littleEndian_ ? static_cast<uint16_t>(p[0] | (p[1] << 8))
-                             : static_cast<uint16_t>((p[0] << 8) | p[1]);
+        word = littleEndian_ ? oxa::GetU16LE(p) : oxa::GetU16BE(p);
         cursor_ += 2;
         return true;
     }

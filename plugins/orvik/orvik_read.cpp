@@ -22,7 +22,8 @@ double PerMillimetre(uint16_t pixels, uint16_t millimetres) {
     return millimetres ? static_cast<double>(pixels / millimetres) : 0;
 }
 
-// The ".map" side file beside the image: 256 reds, 256 greens, 256 blues.
+// The ".map" side file beside the image: 256 reds, 256 greens, 256 blues. One
+// that is shorter fails, so no pixel ever takes an entry it left unfilled.
 Status ReadMap(const OrvikState& s, OXA_PaletteEntry* palette) {
     uint8_t map[kMapBytes];
     OXA_TRY(oxa::ReadSideFile(oxa::ReplaceExtension(s.finalName, ".map"), sizeof map, map));
@@ -39,7 +40,6 @@ Status ReadInfo(OXA_Handle* h) {
     auto u16 = [&](int at) { return oxa::GetU16LE(b + at); };
     s.width = u16(0);
     s.height = u16(2);
-    s.highestIndex = u16(8);
     std::strcpy(info.formatName, "CST Scanner format");
     info.colorModel = s.kind;
     info.width = s.width;
@@ -55,9 +55,9 @@ Status ReadInfo(OXA_Handle* h) {
     if (s.height > 0 && !oxa::FitsInFile(rowBytes, rowBytes, oxa::FileSize(s.file)))
         return ReadError();
     if (s.kind == kVga) {
-        // The palette holds 256 entries, whatever the header's highest index.
+        // Scanners understate the header's highest index, so the palette is all
+        // 256 entries of the side file: every byte of a row has its colour there.
         OXA_TRY(oxa::AllocInfoPalette(info, 256));
-        info.paletteCount = s.highestIndex < 256 ? s.highestIndex + 1 : 256;
         OXA_TRY(ReadMap(s, info.palette));
     } else if (s.kind == kV15) {
         OXA_TRY(oxa::Rgb15Palette(info));
@@ -75,19 +75,14 @@ Status LoadRow(OrvikState& s, int row, uint8_t* out) {
     return oxa::ReadAt(s.file, offset, out, static_cast<size_t>(rowBytes), s.position);
 }
 
-// Palette indices of the row in the line buffer; indices above the header's
-// highest have no colour the side file was meant to give.
+// Palette indices of the row in the line buffer.
 template <typename Put>
-Status Indices(const OrvikState& s, const uint8_t* in, Put put) {
+void Indices(const OrvikState& s, const uint8_t* in, Put put) {
     if (s.kind == kVga) {
-        for (int x = 0; x < s.width; ++x) {
-            if (in[x] > s.highestIndex) return ReadError();
-            put(x, in[x]);
-        }
+        for (int x = 0; x < s.width; ++x) put(x, in[x]);
     } else {
         for (int x = 0; x < s.width; ++x) put(x, (in[2 * x] | (in[2 * x + 1] << 8)) & 0x7FFF);
     }
-    return kOk;
 }
 
 Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
@@ -96,11 +91,12 @@ Status ReadRgb(OXA_Handle* h, int row, uint8_t* rgb) {
     const auto* line = static_cast<uint8_t*>(h->lineBuffer);
     OXA_TRY(LoadRow(s, row, static_cast<uint8_t*>(h->lineBuffer)));
     const OXA_PaletteEntry* palette = h->info->palette;
-    return Indices(s, line, [&](int x, unsigned index) {
+    Indices(s, line, [&](int x, unsigned index) {
         rgb[3 * x] = palette[index].red;
         rgb[3 * x + 1] = palette[index].green;
         rgb[3 * x + 2] = palette[index].blue;
     });
+    return kOk;
 }
 
 // True-colour rows hold no indices.
@@ -108,8 +104,9 @@ Status ReadIndex(OXA_Handle* h, int row, int32_t* indices) {
     OrvikState& s = *State(h);
     if (s.kind == kV24) return oxa::Unsupported();
     OXA_TRY(LoadRow(s, row, static_cast<uint8_t*>(h->lineBuffer)));
-    return Indices(s, static_cast<const uint8_t*>(h->lineBuffer),
-                   [&](int x, unsigned index) { indices[x] = static_cast<int32_t>(index); });
+    Indices(s, static_cast<const uint8_t*>(h->lineBuffer),
+            [&](int x, unsigned index) { indices[x] = static_cast<int32_t>(index); });
+    return kOk;
 }
 
 }  // namespace

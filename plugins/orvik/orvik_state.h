@@ -27,8 +27,7 @@ struct OrvikState {
     int32_t width = 0;
     int32_t height = 0;
     int32_t sampleBytes = 0;  // bytes per pixel
-    uint16_t highestIndex = 0;
-    int64_t position = -1;  // where the stream stands, -1 when unknown
+    int64_t position = -1;    // where the stream stands, -1 when unknown
 };
 
 inline OrvikState* State(OXA_Handle* h) {

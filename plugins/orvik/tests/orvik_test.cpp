@@ -13,7 +13,9 @@
 #include "testing/plugin_images.h"
 #include "testing/temp_dir.h"
 
+using kex::testing::HostImage;
 using kex::testing::ReadRgbImage;
+using kex::testing::ReadWholeImage;
 using kex::testing::RgbImage;
 using kex::testing::TempDir;
 using kex::testing::WriteFile;
@@ -205,6 +207,54 @@ TEST_F(OrvikTest, WorkedHeaderAndRowOffsets) {
     OXA_Close(h);
 }
 
+// Scanners may understate the highest index in the header: every index the
+// side file gives a colour is read, as RGB and as an index alike, and the palette
+// handed on holds all of the side file's entries. A side file that does not fill
+// them all still refuses the image.
+TEST_F(OrvikTest, IndicesAboveTheHeadersHighest) {
+    const Bytes full = Map();
+    const Bytes shortMap(full.begin(), full.begin() + 700);  // blues up to entry 187
+    const struct {
+        const char* name;
+        const Bytes& map;
+        uint16_t highest;
+        Bytes pixels;  // repeated across the row
+        int error;     // 0 when the image reads
+    } cases[] = {
+        {"below the header's highest", full, 5, {0, 4}, 0},
+        {"at the header's highest", full, 5, {5}, 0},
+        {"above the header's highest", full, 5, {4, 5, 6, 200, 255}, 0},
+        {"above a highest of 0", full, 0, {0, 1, 255}, 0},
+        {"a highest beyond the side file", full, 1000, {0, 255}, 0},
+        {"above what a short side file filled", shortMap, 255, {200}, OXA_ERR_READ},
+        {"within what a short side file filled", shortMap, 255, {4}, OXA_ERR_READ},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = "h" + std::to_string(n++);
+        Put(stem + ".map", c.map);
+        const std::string path =
+            Put(stem + ".vga", Scan({.highest = c.highest}, 1, {Row(c.pixels, 12, 1)}));
+        HostImage got;
+        const int error = ReadWholeImage(path, got, "i");
+        EXPECT_EQ(error, c.error);
+        if (error || c.error) continue;
+        const Bytes row = Row(c.pixels, 12, 1);
+        EXPECT_EQ(got.indices, std::vector<int32_t>(row.begin(), row.end()));
+        Bytes rgb;
+        for (uint8_t i : row) rgb = Cat({rgb, Rgb(i)});
+        EXPECT_EQ(got.rgb, rgb);
+
+        OXA_Handle* h = OXA_Open(path.c_str(), "i");
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->info->paletteCount, 256);
+        EXPECT_EQ(h->info->palette[255].green, 0);
+        EXPECT_EQ(h->info->palette[255].red, 255);
+        OXA_Close(h);
+    }
+}
+
 TEST_F(OrvikTest, FailuresAndTheirCause) {
     Put("p.map", Map());
     Put("short.map", Bytes(700));
@@ -226,8 +276,6 @@ TEST_F(OrvikTest, FailuresAndTheirCause) {
         {"no side file", "alone.vga", Scan({}, 1, {Bytes(12)}), OXA_ERR_READ},
         {"a short side file", "short.vga", Scan({}, 1, {Bytes(12)}), OXA_ERR_READ},
         {"a side file that is a pipe", "pipe.vga", Scan({}, 1, {Bytes(12)}), OXA_ERR_READ},
-        {"an index above the highest", "p.vga", Scan({.highest = 5}, 1, {Row({5, 6}, 12, 1)}),
-         OXA_ERR_READ},
         {"a wide image in a small file", "t.v24", Scan({.width = 65535}, 3, {}), OXA_ERR_READ},
         {"a row cut short", "t.v24",
          [] {

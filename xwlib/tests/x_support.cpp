@@ -247,23 +247,21 @@ bool Viewable(Display* dpy, Window w, XWindowAttributes* wa) {
     return XGetWindowAttributes(dpy, w, wa) && wa->map_state == IsViewable;
 }
 
-// Searches the tree below `w` for a named client window.
-Window FindNamed(Display* dpy, Window w, const std::string& title) {
+// Collects the viewable windows named `title` in the tree below `w`, depth first.
+void FindNamed(Display* dpy, Window w, const std::string& title, std::vector<Window>* found) {
     char* name = nullptr;
     XWindowAttributes wa{};
     if (XFetchName(dpy, w, &name) && name) {
         const bool match = title == name;
         XFree(name);
-        if (match && Viewable(dpy, w, &wa)) return w;
+        if (match && Viewable(dpy, w, &wa)) found->push_back(w);
     }
     Window root, parent, *children = nullptr;
     unsigned n = 0;
-    Window found = 0;
     if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) found = FindNamed(dpy, children[i], title);
+        for (unsigned i = 0; i < n; ++i) FindNamed(dpy, children[i], title, found);
         if (children) XFree(children);
     }
-    return found;
 }
 
 }  // namespace
@@ -282,7 +280,8 @@ Window Player::WaitFor(const std::string& title, int ms) {
             }
             if (children) XFree(children);
         } else {
-            found = FindNamed(dpy_, root, title);
+            const std::vector<Window> named = Named(title);
+            if (!named.empty()) found = named.front();
         }
         if (found) {
             Pause(100);  // drawn and grabbed by now
@@ -291,6 +290,12 @@ Window Player::WaitFor(const std::string& title, int ms) {
         Pause(20);
     }
     return 0;
+}
+
+std::vector<Window> Player::Named(const std::string& title) {
+    std::vector<Window> found;
+    FindNamed(dpy_, DefaultRootWindow(dpy_), title, &found);
+    return found;
 }
 
 void Player::ClickOn(const XwWindow* record, int x, int y, int button) {

@@ -77,6 +77,8 @@ public:
     // Waits for a viewable window: a top-level one named `title`, or with an
     // empty title the topmost override-redirect (pop-up) window. 0 on timeout.
     Window WaitFor(const std::string& title, int ms = 5000);
+    // The viewable windows named `title` now, anywhere on the screen.
+    std::vector<Window> Named(const std::string& title);
     // Clicks at x, y of a record's window.
     void ClickOn(const XwWindow* record, int x, int y, int button = 1);
     // Screen rectangle of a window.

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "x_support.h"
+#include "xwlib/core/layout.h"
+#include "xwlib/core/toolkit.h"
 #include "xwlib/xwlib.h"
 
 // After the test framework: X defines a macro named None.
@@ -30,6 +33,17 @@ int Counting(int code) {
     if (code == EV_CONFIG) ++g_configs;
     if (code == EV_EXPOSE) ++g_exposes;
     return code;
+}
+
+// Waits at most 30 s for a forked child; one that has not ended by then is killed.
+bool Ended(pid_t child, int* status) {
+    for (int i = 0; i < 600; ++i) {
+        if (waitpid(child, status, WNOHANG) == child) return true;
+        usleep(50000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, status, 0);
+    return false;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -159,6 +173,62 @@ TEST(Windows, MaximizeFillsTheWorkArea) {
     EXPECT_EQ(first->width, 800);
 }
 
+// Pushing onto a full drawing stack shows one error box; the stack stays as it
+// was. Run in a child process, so that a box that never goes away (or never
+// stops coming back) ends the test instead of holding it.
+TEST(Windows, FullStackShowsOneErrorBoxAndKeepsTheStack) {
+    const pid_t child = fork();
+    if (child == 0) {
+        xw::testing::StartToolkit();
+        XwWindow* base = XwCreateWindow(0, 40, 40, 300, 200, nullptr);
+        XwWindow* a = XwCreateWindow(base, 10, 10, 50, 50, nullptr);
+        XwWindow* b = XwCreateWindow(base, 70, 10, 50, 50, nullptr);
+        XwShowWindow(base, 1);
+        xw::testing::Settle();
+        std::vector<XwWindow*> model;  // what the stack should hold
+        XwSetWin(base);
+        for (int i = 0; i < 200; ++i) {
+            model.push_back(XwCurrentWindow);
+            XwPush(i % 2 ? a : b);
+        }
+        Player player;
+        for (int round = 0; round < 2; ++round) {
+            XwWindow* const current = XwCurrentWindow;
+            size_t boxes = 0;
+            player.Start([&](Player& p) {
+                const Window box = p.WaitFor("XwLib Error");
+                if (!box) return;
+                p.Pause(500);  // time for any further box to come up
+                boxes = p.Named("XwLib Error").size();
+                if (round == 0) xw::testing::Shot("stack-overflow-box");
+                int x, y, width, height;
+                p.Geometry(box, &x, &y, &width, &height);
+                p.Move(x + xw::AlertButtonX(width, 1, 0) + 40, y + 62);
+                p.Click();
+            });
+            XwPush(base);
+            player.Join();
+            EXPECT_EQ(boxes, 1u) << "round " << round;
+            EXPECT_TRUE(player.Named("XwLib Error").empty()) << "round " << round;
+            EXPECT_EQ(XwCurrentWindow, current) << "round " << round;
+            EXPECT_EQ(xw::Tk().depth, 200) << "round " << round;
+            // Later on, with the stack full again and another window current.
+            XwPop();
+            xw::testing::Settle(100);
+            XwPush(base);
+        }
+        for (size_t i = model.size(); i-- > 0;) {
+            XwPop();
+            EXPECT_EQ(XwCurrentWindow, model[i]) << "entry " << i;
+        }
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_TRUE(Ended(child, &status)) << "the box did not go away";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Run without a window manager (KEX_X_NO_WM), by its own test: the client
 // area lies exactly where asked, clamped into the screen.
 TEST(NoWm, DISABLED_ClientAreaLiesAtItsClampedPlace) {
@@ -215,13 +285,7 @@ TEST(Windows, PlacementComesBackOnTheNextRun) {
         _exit(3);
     }
     int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 600 && done == 0; ++i) {
-        done = waitpid(child, &status, WNOHANG);
-        if (done == 0) usleep(50000);
-    }
-    if (done == 0) kill(child, SIGKILL), waitpid(child, &status, 0);
-    ASSERT_NE(done, 0) << "the first run did not end";
+    ASSERT_TRUE(Ended(child, &status)) << "the first run did not end";
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const std::string saved = ReadAll(registry);

@@ -80,10 +80,12 @@ int XwAlert(const char* kind, const char* title, const char* message, ...) {
     for (;;) {
         const int code = XwNextEvent(box);
         if (code == EV_EXPOSE && XwEvent.window == box) {
-            XwPush(box);
-            if (Dc* dc = DcOf(box)) DrawAlertIcon(box->window, dc->gc, icon, 10, 10);
-            XwDrawText(XwAlertFont, 0, 60, 15, 0, 0, text.c_str(), 0x000000, -1);
-            XwPop();
+            // Drawn straight into the box, not through the drawing stack: the
+            // box also reports that stack as full.
+            if (Dc* dc = DcOf(box)) {
+                DrawAlertIcon(box->window, dc->gc, icon, 10, 10);
+                DrawString(dc->draw, XwAlertFont, 0x000000, 60, 15, text);
+            }
         } else if (code == EV_NOTIFY && XwEvent.window == box) {
             const int id = XwEvent.id;
             XwEvent.code = 0;

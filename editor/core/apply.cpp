@@ -9,6 +9,7 @@
 #include "editor/core/mapping.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
+#include "editor/core/view.h"
 
 namespace tessaro {
 namespace {
@@ -56,6 +57,16 @@ void Smooth(CTessaroApp& app, const CMapObject& o) {
     o.SmoothBound(BackgroundSurface(app));
 }
 
+// No outline is drawn over what the Apply maps; the View menu's checks and
+// the state icons follow the switches. Batch runs have no view.
+void HideOutlines(CTessaroApp& app, bool vectorsToo) {
+    CTessaroView* view = app.View();
+    if (!view) return;
+    view->m_bShowBounds = false;
+    if (vectorsToo) view->m_bShowVectors = false;
+    app.PaintIndicators();
+}
+
 // One object of Apply group or Apply all. False when the Apply must stop.
 bool ApplyListed(CTessaroApp& app, CMapObject& o) {
     app.SetCurrentObject(&o);
@@ -66,6 +77,9 @@ bool ApplyListed(CTessaroApp& app, CMapObject& o) {
     }
     CurrentUi().Redraw();
     const PatternEntry* entry = app.Patterns().Find(o.patternFile);
+    // The object being mapped shows by its bound until the mapping repaints the view.
+    if (CTessaroView* view = app.View(); view && o.PolylineCount() > 0)
+        view->DrawPolyline(&o.polylines[0], kDrawCopyToo, COLOR_BOUND);
     if (o.mode != MAP_COLOR && !entry) return true;
     if (MapCurrent(app, entry) == Mapped::Painted) {
         if (o.smooth) Smooth(app, o);
@@ -142,6 +156,7 @@ bool OnApplyCurrent(CTessaroApp& app) {
         ShowMessage(IDS_PATTERN_NOT_LOADED, MsgButtons::Ok, MsgIcon::Warning);
         return true;
     }
+    HideOutlines(app, true);
     CurrentUi().Redraw();
     const UnmapResult r = RestoreCurrentObject(app);
     if (r != UnmapResult::Restored) {
@@ -166,8 +181,15 @@ bool OnApplyGroup(CTessaroApp& app, const std::string& group) {
     return true;
 }
 
+bool OnApplyChosenGroup(CTessaroApp& app, const std::string& group) {
+    HideOutlines(app, false);
+    CurrentUi().Redraw();
+    return OnApplyGroup(app, group);
+}
+
 bool OnApplyAll(CTessaroApp& app) {
     if (!CurrentUi().RequestSelectMode()) return true;
+    HideOutlines(app, false);
     for (int i = 0; i < app.ObjectCount(); ++i) {
         CMapObject* o = app.Object(i);
         if (o && !ApplyListed(app, *o)) return false;

@@ -30,8 +30,13 @@ void OnUnmap(CTessaroApp& app);
 // The Apply commands. Each returns false when it stopped because the
 // background could not be restored (after a message); objects that cannot be
 // mapped (no pattern, a grid that does not build) are reported and skipped.
+// Apply current hides the view's bounds and vectors, Apply all its bounds.
 bool OnApplyCurrent(CTessaroApp& app);
+// Apply group as a batch script runs it: the bounds shown stay shown.
 bool OnApplyGroup(CTessaroApp& app, const std::string& group);
+// Apply group with the group chosen in the Map group dialog: the view's
+// bounds are hidden first.
+bool OnApplyChosenGroup(CTessaroApp& app, const std::string& group);
 bool OnApplyAll(CTessaroApp& app);
 
 // Copies the pixels of file row y (red, green, blue) that lie inside the bound

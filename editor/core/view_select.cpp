@@ -13,22 +13,20 @@ namespace {
 constexpr double kReach = 30.0;
 
 // Whether `line` passes nearer to p than `best`, which then becomes that
-// distance: to each segment when the foot of the perpendicular lies on it, to
-// each point, and to the last point.
+// distance: to each segment where the foot of the perpendicular lies on it,
+// and to each point. A press right on the line, at distance 0, is the
+// nearest of all.
 bool PassesNearer(const MapPolyline& line, MapPoint p, double& best) {
     bool nearer = false;
     const int32_t n = line.count();
-    for (int32_t k = 0; k + 1 < n; ++k) {
-        const MapPoint a = line.points[k], b = line.points[k + 1];
-        const double e = DistanceToSegment(p.x, p.y, a.x, a.y, b.x, b.y);
-        const double f = static_cast<double>(Distance(p, a));
-        if ((e > 0 && e < best) || (f > 0 && f < best)) {
-            best = f >= 0 && (e <= 0 || f <= 0 || e >= f) ? f : e;
-            nearer = true;
+    for (int32_t k = 0; k < n; ++k) {
+        const MapPoint a = line.points[k];
+        double d = static_cast<double>(Distance(p, a));
+        if (k + 1 < n) {
+            const MapPoint b = line.points[k + 1];
+            const double e = DistanceToSegment(p.x, p.y, a.x, a.y, b.x, b.y);
+            if (e >= 0 && e < d) d = e;
         }
-    }
-    if (n > 0) {
-        const double d = static_cast<double>(Distance(p, line.points[n - 1]));
         if (d < best) {
             best = d;
             nearer = true;

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "editor/core/commands.h"
 #include "editor/core/map_modes.h"
 #include "editor/core/tests/mapping_fixture.h"
 #include "editor/core/tests/object_fixture.h"
+#include "editor/core/tests/view_fixture.h"
 #include "imagefmt/oxa_host.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_dir.h"
@@ -137,6 +143,105 @@ TEST_F(ApplyTest, ApplyGroupMatchesNamesWithoutCaseAndSkipsObjectsWithoutPattern
     EXPECT_EQ(Pixels(app.Background()), file) << "restored, then left unmapped";
     EXPECT_TRUE(OnApplyAll(app));
     EXPECT_NE(Pixels(app.Background()), file) << "the COLOR object needs no pattern";
+}
+
+// A UI that repaints the view whenever asked, as the window does, and notes
+// at the start of every mapping whether the view shows the object's bound.
+class PaintingUi : public kex::testing::RecordingUi {
+public:
+    void Redraw() override {
+        RecordingUi::Redraw();
+        if (view) view->OnDraw();
+    }
+    void BeginProgress(int range) override {
+        RecordingUi::BeginProgress(range);
+        if (!view) return;
+        const MapPoint edge = view->ImageToClient({50, 20});
+        boundShown.push_back(view->GetCanvas().Pixel(edge.x, edge.y) ==
+                             RgbFromColorRef(view->m_colors[COLOR_BOUND]));
+    }
+    // The state icons show what the view shows.
+    void PaintIndicators() override {
+        if (view) iconsShown = {view->m_bShowBounds, view->m_bShowVectors};
+    }
+    CTessaroView* view = nullptr;
+    std::vector<bool> boundShown;
+    std::pair<bool, bool> iconsShown;
+};
+
+class ApplyViewTest : public ApplyTest {
+protected:
+    void SetUp() override {
+        setenv("KEX_REGISTRY_USER", dir.file("user.reg").c_str(), 1);
+        ApplyTest::SetUp();
+        view = std::make_unique<CTessaroView>(app);
+        view->SetHost(&host);
+        view->OnInitialUpdate(216, 216);
+        view->OnSize(216, 216);
+        view->ResetZoom();
+        painting.view = view.get();
+        view->m_nCurObject = 0;
+    }
+    void TearDown() override {
+        view.reset();
+        setenv("KEX_REGISTRY_USER", "/dev/null/kex-test-user", 1);
+        ApplyTest::TearDown();
+    }
+    bool Checked(int id) const {
+        return IsCommandChecked(id, CaptureCommandState(app, *view, true));
+    }
+    // Pixels of the view in the colours of bounds, vectors and the selection.
+    int OutlinePixels() const {
+        const Canvas& c = view->GetCanvas();
+        int n = 0;
+        for (int y = 0; y < c.Height(); ++y)
+            for (int x = 0; x < c.Width(); ++x)
+                for (int k = COLOR_BOUND; k <= COLOR_SELECT; ++k)
+                    n += c.Pixel(x, y) == RgbFromColorRef(view->m_colors[k]);
+        return n;
+    }
+
+    PaintingUi painting;
+    test::RecordingHost host;
+    std::unique_ptr<CTessaroView> view;
+};
+
+TEST_F(ApplyViewTest, ApplyHidesTheOutlinesAndTheViewMenuFollows) {
+    struct Case {
+        const char* name;
+        std::function<bool(CTessaroApp&)> apply;
+        bool vectorsBefore, vectorsAfter;
+        std::vector<bool> boundShownWhileMapping;
+    } cases[] = {
+        {"Apply current", OnApplyCurrent, true, false, {false}},
+        {"Apply group",
+         [](CTessaroApp& a) { return OnApplyChosenGroup(a, "sofa"); },
+         false,
+         false,
+         {true}},
+        {"Apply all", OnApplyAll, false, false, {true}},
+        {"Apply all leaves the vectors", OnApplyAll, true, true, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->m_bShowBounds = true;
+        view->m_bShowVectors = c.vectorsBefore;
+        painting.boundShown.clear();
+        painting.iconsShown = {true, c.vectorsBefore};
+        view->OnDraw();
+        ASSERT_GT(OutlinePixels(), 0);
+        ASSERT_TRUE(Checked(ID_VIEW_BOUNDS));
+        ASSERT_TRUE(c.apply(app));
+        EXPECT_NE(Pixels(app.Background()), file);
+        EXPECT_FALSE(view->m_bShowBounds);
+        EXPECT_FALSE(Checked(ID_VIEW_BOUNDS));
+        EXPECT_EQ(Checked(ID_VIEW_VECTORS), c.vectorsAfter);
+        EXPECT_EQ(painting.iconsShown, std::make_pair(false, c.vectorsAfter));
+        EXPECT_EQ(painting.boundShown, c.boundShownWhileMapping);
+        if (!c.vectorsAfter) {
+            EXPECT_EQ(OutlinePixels(), 0) << "the mapped view shows no outline";
+        }
+    }
 }
 
 }  // namespace

@@ -39,6 +39,30 @@ TEST_F(SelectTest, APressSelectsTheObjectOrMaskedAreaAtIt) {
     }
 }
 
+TEST_F(SelectTest, APressRightOnAnOutlineIsNearerThanAnyOther) {
+    struct Case {
+        const char* name;
+        MapPoint press;
+        int object;
+    } cases[] = {
+        {"on the first object's corner, the second's 10 away", {60, 10}, 0},
+        {"on the first object's edge, the second's 10 away", {60, 35}, 0},
+        {"on the second object's edge, the first's 10 away", {70, 35}, 1},
+        {"on a corner, no other outline near", {70, 130}, 1},
+        {"4 and 6 away", {64, 35}, 0},
+        {"6 and 4 away", {66, 35}, 1},
+        {"equally near: the first", {65, 35}, 0},
+    };
+    Object({{10, 10}, {60, 10}, {60, 60}, {10, 60}});
+    Object({{70, 10}, {150, 10}, {150, 130}, {70, 130}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(c.press);
+        EXPECT_EQ(view->m_nCurObject, c.object);
+        EXPECT_EQ(app.CurrentObject(), app.Object(c.object));
+    }
+}
+
 TEST_F(SelectTest, MaskedAreasAreSelectedWithoutAnyObject) {
     MaskedArea({{90, 90}, {120, 90}, {120, 120}});
     view->m_bShowMasked = true;
@@ -62,6 +86,9 @@ TEST_F(SelectTest, HitPolylinePoint) {
         // A closed bound's last point repeats the first and is never hit.
         {"the first of a closed bound", 0, {12, 12}, true, 0},
         {"a vector's last point", 1, {34, 78}, true, 2},
+        {"right on a point", 0, {60, 10}, true, 1},
+        {"right on a vector's first point", 1, {30, 0}, true, 0},
+        {"equally near two points: the first", 0, {35, 10}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +129,43 @@ TEST_F(ModifyTest, APressSelectsTheNearestPolylineOfTheCurrentObject) {
         Click(press);
         EXPECT_EQ(view->m_nSelPolyline, polyline) << press.x << "," << press.y;
     }
+}
+
+TEST_F(ModifyTest, APressRightOnAPolylineSelectsIt) {
+    Command(&CTessaroApp::OnModifyMoveVector);
+    struct Case {
+        const char* name;
+        MapPoint press;
+        int polyline;
+    } cases[] = {
+        {"on a bound corner, a vector 5 away", {110, 50}, 0},
+        {"on the bound's first point", {50, 50}, 0},
+        {"on the horizontal, the bound 10 away", {90, 40}, 3},
+        {"where two vectors cross: the first", {40, 40}, 1},
+        {"4 and 6 away", {90, 44}, 3},
+        {"6 and 4 away", {90, 46}, 0},
+        {"equally near: the first", {90, 45}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->m_nSelPolyline = (c.polyline + 1) % o->PolylineCount();
+        Click(c.press);
+        EXPECT_EQ(view->m_nSelPolyline, c.polyline);
+    }
+}
+
+TEST_F(ModifyTest, APointMovedFromRightOnABoundCornerIsTheBounds) {
+    Command(&CTessaroApp::OnModifyMovePoint);
+    const std::vector<Points> vectors{P(1), P(2), P(3)};
+    Drag({110, 50}, {100, 20});
+    EXPECT_EQ(P(0), (Points{{50, 50}, {100, 20}, {110, 110}, {50, 110}, {50, 50}}));
+    EXPECT_EQ((std::vector<Points>{P(1), P(2), P(3)}), vectors);
+    EXPECT_EQ(view->m_nSelPolyline, 0);
+    // The bound stays in view as the selected polyline.
+    Painted();
+    const MapPoint edge = Client({50, 80});
+    EXPECT_EQ(view->GetCanvas().Pixel(edge.x, edge.y),
+              RgbFromColorRef(view->m_colors[COLOR_SELECT]));
 }
 
 TEST_F(ModifyTest, DeletePoint) {
@@ -170,7 +234,6 @@ TEST_F(ModifyTest, APointMoveCutShortChangesNothing) {
 TEST_F(ModifyTest, MoveVectorAndObject) {
     o->imagePivotX = o->imagePivotY = 80;
     Command(&CTessaroApp::OnModifyMoveVector);
-    // A press on a segment itself is no nearer than its ends: one pixel off.
     Drag({41, 90}, {46, 80});
     EXPECT_EQ(P(1), (Points{{45, 20}, {45, 120}}));
     Drag({90, 108}, {95, 100});  // the bound moves only with its object

@@ -36,10 +36,7 @@ void OnApplyGroupCommand(CMainFrame& frame) {
     if (!CurrentUi().RequestSelectMode()) return;
     CMapGroupDlg dialog(&frame, view.App());
     if (dialog.ShowModal() != wxID_OK) return;
-    const std::string group = dialog.Group();
-    view.m_bShowBounds = false;
-    view.RedrawNow();
-    OnApplyGroup(view.App(), group);
+    OnApplyChosenGroup(view.App(), dialog.Group());
 }
 
 }  // namespace

@@ -148,8 +148,8 @@ public:
     void SetBatchGroup(const std::string& group) { state_.batchGroup = group; }
 
     // --- Image dialogs ---
-    // Filter tables of the open and save image dialogs; the save table lists
-    // the formats of the plug-ins found that write RGB rows.
+    // Filter tables of the open and save image dialogs: the formats of the
+    // plug-ins found that read, and those that write RGB rows.
     static const OXA_FileFilter* OpenFilters();
     static const OXA_FileFilter* SaveFilters();
     // The open image dialog for a background (kind 0) or a pattern (kind 1),

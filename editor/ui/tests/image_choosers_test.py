@@ -1,12 +1,18 @@
-"""The image file choosers: Open image lists the formats the plug-ins read
-and starts on all of them together, so the demo's photograph shows at once."""
+"""The image file choosers: Open image and the pattern chooser list the
+formats the plug-ins read and start on all of them together, so the demo's
+photograph shows at once; a pattern chooser's file that does not load keeps
+the object's pattern."""
 import sys
 
-from tessaro_driver import Session, find, wait_for, walk
+import pyatspi
+from PIL import Image
+
+from tessaro_driver import Photo, Session, find, object_block, wait_for, walk
 
 READERS = ['Calvera III Image', 'CST Scanner format', 'Photoshop Image', 'Robustelli',
            'Scitex Handshake', 'Stork 2000 MST format', 'Stork proprietary', 'Stork public',
            'TrueVision TARGA', 'Vemlo Image Format', 'Zedco IMDS file']
+INSIDE_LEFT_CURTAIN = (201, 301)
 
 
 def filters(chooser):
@@ -17,6 +23,14 @@ def filters(chooser):
 
 def files_shown(chooser):
     return [a.name for a in walk(chooser) if a.getRoleName() == 'table cell' and a.name]
+
+
+def screen_part(ed, acc, shot):
+    """What acc shows on the screen, as an image."""
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    ed.screenshot(shot)
+    return Image.open(shot).convert('RGB').crop((box.x, box.y, box.x + box.width,
+                                                 box.y + box.height))
 
 
 def set_text(ed, window, name, value):
@@ -51,6 +65,34 @@ with Session(sys.argv) as s:
     ed.screenshot(s.artefact('open_image_chooser.png'))
     ed.key('Escape')
     ed.gone(chooser, 'the chooser')
+
+    # The left curtain's pattern: a file that is not one is refused, and the
+    # curtain keeps the damask, in the window and in the document.
+    photo = Photo(ed, s.artefact('choosers_start.png'))
+    photo.click(*INSIDE_LEFT_CURTAIN)
+    ed.menu('Objects', 'Properties ...')
+    window = ed.dialog('Object properties')
+    wait_for('the left curtain in the window',
+             lambda: find(window, 'text', 'Name').queryText().getText(0, -1) == 'Left curtain')
+    preview = find(window, 'panel', 'Preview')
+    damask = screen_part(ed, preview, s.artefact('pattern_before.png'))
+    assert len(set(damask.getdata())) > 2, 'no pattern in the preview'
+    ed.click(preview)
+    chooser = ed.dialog('Open image')
+    assert filters(chooser) == (['All images'] + READERS + ['All files'], 'All images')
+    ed.choose_file(chooser, document)
+    ed.answer(['Pattern not loaded'], 'OK')
+    wait_for('the damask still in the preview', lambda: screen_part(
+        ed, preview, s.artefact('pattern_after.png')).tobytes() == damask.tobytes())
+    ed.press('Apply', window)  # maps with the damask, without asking for a pattern
+    wait_for('the curtain mapped', lambda: ed.status(0) == 'Mapping object ok!')
+    assert ed.no_message_box()
+    ed.key('Escape')
+    ed.gone(window, 'the properties window')
+    ed.menu('File', 'Save')
+    wait_for('the document saved', lambda: ed.status(0) == 'File saved!')
+    records, _ = object_block(document, 'Left curtain')
+    assert records[10].endswith('damask.dorvik'), records[10]
 
     ed.menu('File', 'Exit')
     assert ed.finish() == 0

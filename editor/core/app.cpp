@@ -24,6 +24,12 @@ constexpr size_t kOpenImageNameSize = 200;
 // Longest directory the dialogs store back.
 constexpr size_t kStoredDirMax = 200;
 
+bool HasModel(const OXA_FormatDescriptor& d, uint8_t model) {
+    for (size_t i = 0; i < d.modelCount && i < std::size(d.models); ++i)
+        if (d.models[i] == model) return true;
+    return false;
+}
+
 // A format the editor can open: its plug-in reads.
 bool Reads(const OXA_FormatDescriptor& d) {
     return d.canRead != 0;
@@ -32,10 +38,12 @@ bool Reads(const OXA_FormatDescriptor& d) {
 // A format the editor can save to: it writes, and it takes colour rows (true
 // colour or 15-bit), which is how the plug-ins that accept RGB rows declare it.
 bool WritesRgbRows(const OXA_FormatDescriptor& d) {
-    if (!d.canWrite) return false;
-    for (size_t i = 0; i < d.modelCount && i < std::size(d.models); ++i)
-        if (d.models[i] == OXA_CM_TRUECOLOR || d.models[i] == OXA_CM_RGB15) return true;
-    return false;
+    return d.canWrite && (HasModel(d, OXA_CM_TRUECOLOR) || HasModel(d, OXA_CM_RGB15));
+}
+
+// A format that gives an image back as it was written: read and true colour.
+bool KeepsEveryColour(const OXA_FormatDescriptor& d) {
+    return d.canRead && d.canWrite && HasModel(d, OXA_CM_TRUECOLOR);
 }
 
 // A filter table in the dialogs' form, with the texts its entries point into.
@@ -45,13 +53,18 @@ struct FilterTable {
 };
 
 // The long names and patterns of the formats found that `keep` takes, in the
-// host's order; rebuilt on every call, valid until the next one.
-const OXA_FileFilter* BuildFilters(FilterTable& table, bool (*keep)(const OXA_FormatDescriptor&)) {
+// host's order, except that those `first` takes (when given) come first;
+// rebuilt on every call, valid until the next one.
+const OXA_FileFilter* BuildFilters(FilterTable& table, bool (*keep)(const OXA_FormatDescriptor&),
+                                   bool (*first)(const OXA_FormatDescriptor&) = nullptr) {
     int count = 0;
     const OXA_FormatDescriptor* formats = OXA_GetFormatList(&count);
     std::vector<const OXA_FormatDescriptor*> kept;
     for (int i = 0; formats && i < count; ++i)
         if (keep(formats[i])) kept.push_back(&formats[i]);
+    if (first)
+        std::stable_partition(kept.begin(), kept.end(),
+                              [first](const OXA_FormatDescriptor* d) { return first(*d); });
     table.texts.clear();
     for (const OXA_FormatDescriptor* d : kept) {
         table.texts.emplace_back(d->longName, strnlen(d->longName, sizeof d->longName));
@@ -218,6 +231,11 @@ const OXA_FileFilter* CTessaroApp::OpenFilters() {
 const OXA_FileFilter* CTessaroApp::SaveFilters() {
     static FilterTable table;
     return BuildFilters(table, WritesRgbRows);
+}
+
+const OXA_FileFilter* CTessaroApp::CropFilters() {
+    static FilterTable table;
+    return BuildFilters(table, WritesRgbRows, KeepsEveryColour);
 }
 
 int CTessaroApp::ChooseImageFile(std::string& path, int kind) {

@@ -1,13 +1,15 @@
 """The image file choosers: Open image and the pattern chooser list the
 formats the plug-ins read and start on all of them together, so the demo's
 photograph shows at once; a pattern chooser's file that does not load keeps
-the object's pattern."""
+the object's pattern; a crop saved under the name offered is written as
+TARGA, the first format its chooser offers."""
+import os
 import sys
 
 import pyatspi
 from PIL import Image
 
-from tessaro_driver import Photo, Session, find, object_block, wait_for, walk
+from tessaro_driver import Photo, Session, find, object_block, wait_for, walk, xdotool
 
 READERS = ['Calvera III Image', 'CST Scanner format', 'Photoshop Image', 'Robustelli',
            'Scitex Handshake', 'Stork 2000 MST format', 'Stork proprietary', 'Stork public',
@@ -94,5 +96,42 @@ with Session(sys.argv) as s:
     records, _ = object_block(document, 'Left curtain')
     assert records[10].endswith('damask.dorvik'), records[10]
 
+    # Crop to a new file under the name offered: "crop" becomes crop.tga.
+    ed.menu('Image', 'Crop ...')
+    photo.move(100, 60)
+    xdotool('mousedown', '1')
+    photo.move(300, 200)
+    photo.move(500, 400)
+    xdotool('mouseup', '1')
+    ed.answer(['Confirm crop?'], 'Yes')
+    ed.answer(['Do you want to overwrite the image?'], 'No')
+    chooser = ed.dialog('Save imagine')
+    # Save image's formats, the one that reads the photograph back first.
+    entries, chosen = filters(chooser)
+    assert entries == ['TrueVision TARGA', 'PostScript (EPS)', 'Stork public'], entries
+    assert chosen == 'TrueVision TARGA', chosen
+    ed.screenshot(s.artefact('crop_save_chooser.png'))
+    ed.press('Save', chooser)
+    ed.gone(chooser, 'the chooser')
+    cropped = os.path.join(models, 'crop.tga')
+    wait_for('the cropped image', lambda: os.path.exists(cropped))
+    assert not os.path.exists(os.path.join(models, 'crop'))
+    chooser = ed.dialog('Save As')  # the cut objects' document
+    ed.key('Escape')
+    ed.gone(chooser)
+    wait_for('the main window back', lambda: ed.focused_window_name() == ed.title())
+    ed.screenshot(s.artefact('choosers_cropped.png'))
+    assert Image.open(cropped).size == (400, 340), Image.open(cropped).size
+    assert Image.open(models + '/drape.tga').size == (800, 600)
+    ed.menu('View', 'Properties ...')
+    d = ed.dialog('Statistics')
+    shown = [a.queryText().getText(0, -1) for a in walk(d) if a.getRoleName() == 'text']
+    assert cropped in shown and '400' in shown and '340' in shown, shown
+    ed.screenshot(s.artefact('crop_statistics.png'))
+    ed.press('OK', d)
+    ed.gone(d, 'Statistics')
+
     ed.menu('File', 'Exit')
+    box, texts, buttons = ed.message_box()
+    ed.press('No', box)
     assert ed.finish() == 0

@@ -24,19 +24,57 @@ constexpr size_t kOpenImageNameSize = 200;
 // Longest directory the dialogs store back.
 constexpr size_t kStoredDirMax = 200;
 
-const OXA_FileFilter kOpenFilters[] = {
-    {"Calvera III Image", "*.dorvik"},  {"TIFF Image Format", "*.tif"},
-    {"JPEG Image Format", "*.jpg"},     {"Photoshop Image", "*.psd"},
-    {"Vemlo Image Format", "*.brenna"}, {nullptr, nullptr},
-};
+bool HasModel(const OXA_FormatDescriptor& d, uint8_t model) {
+    for (size_t i = 0; i < d.modelCount && i < std::size(d.models); ++i)
+        if (d.models[i] == model) return true;
+    return false;
+}
+
+// A format the editor can open: its plug-in reads.
+bool Reads(const OXA_FormatDescriptor& d) {
+    return d.canRead != 0;
+}
 
 // A format the editor can save to: it writes, and it takes colour rows (true
 // colour or 15-bit), which is how the plug-ins that accept RGB rows declare it.
 bool WritesRgbRows(const OXA_FormatDescriptor& d) {
-    if (!d.canWrite) return false;
-    for (size_t i = 0; i < d.modelCount && i < std::size(d.models); ++i)
-        if (d.models[i] == OXA_CM_TRUECOLOR || d.models[i] == OXA_CM_RGB15) return true;
-    return false;
+    return d.canWrite && (HasModel(d, OXA_CM_TRUECOLOR) || HasModel(d, OXA_CM_RGB15));
+}
+
+// A format that gives an image back as it was written: read and true colour.
+bool KeepsEveryColour(const OXA_FormatDescriptor& d) {
+    return d.canRead && d.canWrite && HasModel(d, OXA_CM_TRUECOLOR);
+}
+
+// A filter table in the dialogs' form, with the texts its entries point into.
+struct FilterTable {
+    std::vector<std::string> texts;
+    std::vector<OXA_FileFilter> entries;
+};
+
+// The long names and patterns of the formats found that `keep` takes, in the
+// host's order, except that those `first` takes (when given) come first;
+// rebuilt on every call, valid until the next one.
+const OXA_FileFilter* BuildFilters(FilterTable& table, bool (*keep)(const OXA_FormatDescriptor&),
+                                   bool (*first)(const OXA_FormatDescriptor&) = nullptr) {
+    int count = 0;
+    const OXA_FormatDescriptor* formats = OXA_GetFormatList(&count);
+    std::vector<const OXA_FormatDescriptor*> kept;
+    for (int i = 0; formats && i < count; ++i)
+        if (keep(formats[i])) kept.push_back(&formats[i]);
+    if (first)
+        std::stable_partition(kept.begin(), kept.end(),
+                              [first](const OXA_FormatDescriptor* d) { return first(*d); });
+    table.texts.clear();
+    for (const OXA_FormatDescriptor* d : kept) {
+        table.texts.emplace_back(d->longName, strnlen(d->longName, sizeof d->longName));
+        table.texts.emplace_back(d->patterns, strnlen(d->patterns, sizeof d->patterns));
+    }
+    table.entries.clear();
+    for (size_t i = 0; i + 1 < table.texts.size(); i += 2)
+        table.entries.push_back({table.texts[i].c_str(), table.texts[i + 1].c_str()});
+    table.entries.push_back({nullptr, nullptr});
+    return table.entries.data();
 }
 
 // A working directory from the settings, or the default (then written back).
@@ -186,28 +224,18 @@ void CTessaroApp::RefreshProperties() const {
 }
 
 const OXA_FileFilter* CTessaroApp::OpenFilters() {
-    return kOpenFilters;
+    static FilterTable table;
+    return BuildFilters(table, Reads);
 }
 
 const OXA_FileFilter* CTessaroApp::SaveFilters() {
-    // Rebuilt from the host's table on every call; valid until the next one.
-    static std::vector<std::string> texts;
-    static std::vector<OXA_FileFilter> table;
-    int count = 0;
-    const OXA_FormatDescriptor* formats = OXA_GetFormatList(&count);
-    texts.clear();
-    for (int i = 0; formats && i < count; ++i) {
-        if (!WritesRgbRows(formats[i])) continue;
-        texts.emplace_back(formats[i].longName,
-                           strnlen(formats[i].longName, sizeof formats[i].longName));
-        texts.emplace_back(formats[i].patterns,
-                           strnlen(formats[i].patterns, sizeof formats[i].patterns));
-    }
-    table.clear();
-    for (size_t i = 0; i + 1 < texts.size(); i += 2)
-        table.push_back({texts[i].c_str(), texts[i + 1].c_str()});
-    table.push_back({nullptr, nullptr});
-    return table.data();
+    static FilterTable table;
+    return BuildFilters(table, WritesRgbRows);
+}
+
+const OXA_FileFilter* CTessaroApp::CropFilters() {
+    static FilterTable table;
+    return BuildFilters(table, WritesRgbRows, KeepsEveryColour);
 }
 
 int CTessaroApp::ChooseImageFile(std::string& path, int kind) {
@@ -222,7 +250,7 @@ int CTessaroApp::ChooseImageFile(std::string& path, int kind) {
     std::copy(start.begin(), start.end(), dir.begin());
     const int result =
         OXA_OpenFileDialog("Open image", name, sizeof name, state_.openDialogState.data(),
-                           kOpenFilters, dir.data(), dir.size());
+                           OpenFilters(), dir.data(), dir.size());
     path = result ? std::string(name) : std::string();
 
     WriteBinarySetting("OpenDlg", state_.openDialogState.data(), state_.openDialogState.size());

@@ -148,10 +148,13 @@ public:
     void SetBatchGroup(const std::string& group) { state_.batchGroup = group; }
 
     // --- Image dialogs ---
-    // Filter tables of the open and save image dialogs; the save table lists
-    // the formats of the plug-ins found that write RGB rows.
+    // Filter tables of the open and save image dialogs: the formats of the
+    // plug-ins found that read, and those that write RGB rows. The crop's
+    // save dialog offers the latter with those first that read back every
+    // colour: its file becomes the background.
     static const OXA_FileFilter* OpenFilters();
     static const OXA_FileFilter* SaveFilters();
+    static const OXA_FileFilter* CropFilters();
     // The open image dialog for a background (kind 0) or a pattern (kind 1),
     // starting where that kind was last browsed. Non-zero when a file was
     // chosen; `path` then holds it.

@@ -111,8 +111,10 @@ void CTessaroView::Crop(const ViewRect& client) {
         std::snprintf(name.data(), name.size(), "%s", "crop");
         std::snprintf(dir.data(), dir.size(), "%s", app_.BackgroundDir().c_str());
         int first = 0, second = 0;
+        // A name taken as offered gets the extension of the format chosen, so
+        // a plug-in takes the write.
         if (!OXA_SaveFileDialog("Save imagine", name.data(), name.size(), &first, &second, 0,
-                                nullptr, dir.data(), dir.size())) {
+                                CTessaroApp::CropFilters(), dir.data(), dir.size())) {
             RedrawNow();
             return;
         }

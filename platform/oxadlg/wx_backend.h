@@ -7,10 +7,11 @@ class wxWindow;
 
 namespace oxadlg {
 
-// The open dialog offers every file besides the table's filters and keeps the
-// filter last chosen in its state block, so that it is chosen again next time
-// (and in the next run, as the editor stores the block). A save dialog gives
-// a name typed without extension that of the filter chosen.
+// The open dialog offers the table's formats all together, each on its own and
+// every file (see ChooserWildcard), and keeps the filter last chosen in its
+// state block, so that it is chosen again next time (and in the next run, as
+// the editor stores the block). A save dialog gives a name typed without
+// extension that of the filter chosen.
 class WxBackend : public Backend {
 public:
     void SetOwnerWindow(void* window) override { owner_ = static_cast<wxWindow*>(window); }

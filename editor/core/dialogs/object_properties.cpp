@@ -138,12 +138,9 @@ PatternEntry* PropertiesPresenter::Pattern() const {
 void PropertiesPresenter::ChoosePattern(const std::string& path) {
     CMapObject* o = Current();
     if (!o || path.empty() || path == o->patternFile) return;
-    if (!app_.Patterns().Load(path, -1)) {
-        app_.Patterns().Release(o->patternFile);
-        o->patternFile.clear();
-        RedrawView(app_);
-        return;
-    }
+    // A file that does not load (the cache has said so) leaves the object's
+    // pattern and pivots as they were.
+    if (!app_.Patterns().Load(path, -1)) return;
     app_.Patterns().Release(o->patternFile);
     o->patternFile = path;
     int w = 0, h = 0;

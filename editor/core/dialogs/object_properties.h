@@ -80,7 +80,7 @@ public:
     PatternEntry* Pattern() const;
 
     // A pattern chosen for the object; the pivots go when the pattern pivot
-    // does not lie in the new pattern.
+    // does not lie in the new pattern. One that does not load changes nothing.
     void ChoosePattern(const std::string& path);
     // Colorway n of the object's pattern; false after "Unable to load new colorway!".
     bool SelectColorway(int colorway);

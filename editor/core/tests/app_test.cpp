@@ -17,6 +17,14 @@
 namespace tessaro::test {
 namespace {
 
+using FilterEntries = std::vector<std::pair<std::string, std::string>>;
+
+FilterEntries Entries(const OXA_FileFilter* f) {
+    FilterEntries entries;
+    for (; f->name; ++f) entries.emplace_back(f->name, f->pattern);
+    return entries;
+}
+
 class AppTest : public StoreTest {
 protected:
     CTessaroApp app;
@@ -93,21 +101,25 @@ TEST_F(AppTest, StartUpActsOnTheCommandLine) {
 }
 
 TEST(FilterTables, AsTheDialogsShowThem) {
-    std::vector<std::pair<std::string, std::string>> open, save;
-    for (const OXA_FileFilter* f = CTessaroApp::OpenFilters(); f->name; ++f)
-        open.emplace_back(f->name, f->pattern);
-    EXPECT_EQ(open, (std::vector<std::pair<std::string, std::string>>{
-                        {"Calvera III Image", "*.dorvik"},
-                        {"TIFF Image Format", "*.tif"},
-                        {"JPEG Image Format", "*.jpg"},
-                        {"Photoshop Image", "*.psd"},
-                        {"Vemlo Image Format", "*.brenna"}}));
+    oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
+    const FilterEntries open = Entries(CTessaroApp::OpenFilters());
+    const FilterEntries save = Entries(CTessaroApp::SaveFilters());
+    oxa::testing::ResetFormatTable(nullptr);
+    // Opening offers every format a plug-in found reads, in the host's order
+    // (the container first); the PostScript writer reads nothing.
+    EXPECT_EQ(open, (FilterEntries{{"Calvera III Image", "*.dorvik"},
+                                   {"CST Scanner format", "*.vga|*.v15|*.v24"},
+                                   {"Photoshop Image", "*.psd"},
+                                   {"Robustelli", "*.cmp|*.btm"},
+                                   {"Scitex Handshake", "*.hds"},
+                                   {"Stork 2000 MST format", "*.mst"},
+                                   {"Stork proprietary", "*.grt|*.sep"},
+                                   {"Stork public", "*.pub"},
+                                   {"TrueVision TARGA", "*.tga|*.vst"},
+                                   {"Vemlo Image Format", "*.brenna|*.gof"},
+                                   {"Zedco IMDS file", "*.ima"}}));
     // Saving offers what the plug-ins found can write from colour rows: TARGA
     // here, never the container, which takes palette rows only.
-    oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
-    for (const OXA_FileFilter* f = CTessaroApp::SaveFilters(); f->name; ++f)
-        save.emplace_back(f->name, f->pattern);
-    oxa::testing::ResetFormatTable(nullptr);
     EXPECT_NE(std::find(save.begin(), save.end(),
                         std::pair<std::string, std::string>{"TrueVision TARGA", "*.tga|*.vst"}),
               save.end());
@@ -206,7 +218,10 @@ TEST_F(AppTest, ChooseImageFileRemembersEachKindsDirectory) {
     EXPECT_EQ(path, "/photos/new/room.tga");
     EXPECT_EQ(dialogs.requests.back().directory, "/photos");
     EXPECT_EQ(dialogs.requests.back().caption, "Open image");
-    EXPECT_EQ(dialogs.requests.back().filters.size(), 5u);
+    // Backgrounds and patterns alike are chosen among the formats read.
+    const FilterEntries readers = Entries(CTessaroApp::OpenFilters());
+    ASSERT_FALSE(readers.empty());
+    EXPECT_EQ(dialogs.requests.back().filters, readers);
     EXPECT_EQ(ReadSetting("DirBackground"), "/photos/new");
     EXPECT_EQ(app.BackgroundDir(), "/photos/new");
     EXPECT_EQ(ReadSetting("OpenDlg"), std::string(2 * OXA_DIALOG_STATE_SIZE, '0'));
@@ -214,6 +229,7 @@ TEST_F(AppTest, ChooseImageFileRemembersEachKindsDirectory) {
     EXPECT_EQ(app.ChooseImageFile(path, kChoosePattern), 0);  // cancelled
     EXPECT_EQ(path, "");
     EXPECT_EQ(dialogs.requests.back().directory, "/designs");
+    EXPECT_EQ(dialogs.requests.back().filters, readers);
     EXPECT_EQ(ReadSetting("DirPattern"), "/designs");
 }
 

@@ -207,12 +207,34 @@ TEST_F(PropertiesTest, ANewPatternKeepsThePivotsOnlyWhenThePatternPivotLiesInIt)
         EXPECT_EQ(Current().patternPivotX != kPivotUnset, r.kept) << r.what;
     }
     EXPECT_EQ(app.Patterns().Count(), 1);
-    // The same file again: nothing at all; a file that does not load: no pattern.
+    // The same file again: nothing at all.
     p.ChoosePattern(small);
     EXPECT_EQ(app.Patterns().Find(small)->useCount, 1);
-    p.ChoosePattern(dir.file("missing.tga"));
-    EXPECT_EQ(Current().patternFile, "");
-    EXPECT_EQ(app.Patterns().Count(), 0);
+}
+
+TEST_F(PropertiesTest, APatternThatDoesNotLoadKeepsTheOldOne) {
+    const std::string pattern = Targa("p.tga", 202, 61);
+    p.ChoosePattern(pattern);
+    Current().patternPivotX = Current().patternPivotY = 5;
+    Current().imagePivotX = Current().imagePivotY = 7;
+    const std::string text = dir.file("notes.tga");
+    kex::testing::WriteFile(text, std::string(200, 'x'));
+    for (const std::string& chosen : {dir.file("missing.tga"), text}) {
+        ui.Clear();
+        p.ChoosePattern(chosen);
+        EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_PATTERN_NOT_LOADED}) << chosen;
+        EXPECT_EQ(Current().patternFile, pattern) << chosen;
+        ASSERT_NE(p.Pattern(), nullptr) << chosen;
+        EXPECT_EQ(p.Pattern()->useCount, 1) << chosen;
+        EXPECT_EQ(app.Patterns().Count(), 1) << chosen;
+        EXPECT_EQ(Current().patternPivotX, 5) << chosen;
+        EXPECT_EQ(Current().imagePivotX, 7) << chosen;
+    }
+    // The preview still shows the old pattern.
+    Canvas c;
+    c.Resize(120, 80);
+    p.PaintPreview(c);
+    EXPECT_EQ(c.Pixel(9, 25), (Rgb{0, 0, 0}));
 }
 
 TEST_F(PropertiesTest, PreviewShowsTheColourOrThePatternCentred) {

@@ -2,6 +2,7 @@
 // is cut (image, file, objects, masked areas) only once the image is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "editor/core/strings.h"
@@ -70,6 +71,19 @@ TEST_F(CropTest, ACancelledSaveCutsNothing) {
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].caption, "Save imagine");
     EXPECT_EQ(dialogs.requests[0].proposedName, "crop");
+    // The formats of Save image, TARGA first: the cut photograph becomes the
+    // background, and the PostScript writer, first in Save image, reads
+    // nothing back.
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    Entries offered = dialogs.requests[0].filters, save;
+    for (const OXA_FileFilter* f = CTessaroApp::SaveFilters(); f->name; ++f)
+        save.emplace_back(f->name, f->pattern);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[0], (std::pair<std::string, std::string>{"TrueVision TARGA", "*.tga|*.vst"}));
+    EXPECT_EQ(save[0].first, "PostScript (EPS)");
+    std::sort(offered.begin(), offered.end());
+    std::sort(save.begin(), save.end());
+    EXPECT_EQ(offered, save);
     ExpectUncut();
 }
 

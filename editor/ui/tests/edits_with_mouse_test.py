@@ -144,13 +144,8 @@ with Session(sys.argv) as s:
         return Image.open(cropping).convert('RGB').getpixel(corner) != plain
     wait_for('the rubber rectangle', rectangle_shown)
     xdotool('mouseup', '1')
-    box, texts, buttons = ed.message_box()
-    assert texts == ['Confirm crop?'], texts
-    ed.press('Yes', box)
-    wait_for('the next question', lambda: ed.message_box()[1] != ['Confirm crop?'])
-    box, texts, buttons = ed.message_box()
-    assert texts == ['Do you want to overwrite the image?'], texts
-    ed.press('No', box)
+    ed.answer(['Confirm crop?'], 'Yes')
+    ed.answer(['Do you want to overwrite the image?'], 'No')
     cropped = os.path.join(s.dir, 'crop.tga')
     ed.choose_file(ed.dialog('Save imagine'), cropped)
     wait_for('the cropped image', lambda: os.path.exists(cropped))

@@ -137,6 +137,19 @@ class Editor:
         buttons = [a.name for a in walk(box) if a.getRoleName() == 'push button']
         return box, texts, buttons
 
+    def answer(self, question, button):
+        """Presses `button` in the message box showing the texts `question`,
+        and waits until no box shows them (another may follow at once)."""
+        box, texts, buttons = self.message_box()
+        assert texts == question, texts
+        self.press(button, box)
+
+        def asked():
+            return any(w.getRoleName() == 'alert' and showing(w) and
+                       [a.name for a in walk(w) if a.getRoleName() == 'label' and a.name] ==
+                       question for w in self.top_levels())
+        wait_for('the answer to ' + question[0], lambda: not asked())
+
     def no_message_box(self):
         return not any(w.getRoleName() == 'alert' and showing(w) for w in self.top_levels())
 

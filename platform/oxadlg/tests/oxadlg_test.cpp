@@ -78,14 +78,32 @@ TEST(OxadlgDefault, WithoutBackendEveryDialogCancels) {
 }
 
 TEST(ChooserText, WildcardsAndDefaultExtensions) {
+    using oxadlg::ChooserEntryCount;
     using oxadlg::ChooserWildcard;
     using oxadlg::WithDefaultExtension;
-    const std::vector<std::pair<std::string, std::string>> table = {
-        {"TrueVision TARGA", "*.tga|*.vst"}, {"PostScript (EPS)", "*.eps"}};
-    EXPECT_EQ(ChooserWildcard(table, false), "TrueVision TARGA|*.tga;*.vst|PostScript (EPS)|*.eps");
-    EXPECT_EQ(ChooserWildcard(table, true),
-              "TrueVision TARGA|*.tga;*.vst|PostScript (EPS)|*.eps|All files|*");
-    EXPECT_EQ(ChooserWildcard({}, true), "All files|*");
+    const oxadlg::FilterList table = {{"TrueVision TARGA", "*.tga|*.vst"},
+                                      {"Stork public", "*.pub"}};
+    // Saving: the table as it is. Opening: every format together first, each
+    // on its own, and every file last.
+    struct Wildcard {
+        oxadlg::FilterList filters;
+        bool open;
+        const char* text;
+        int entries;
+    } wildcards[] = {
+        {table, false, "TrueVision TARGA|*.tga;*.vst|Stork public|*.pub", 2},
+        {table, true,
+         "All images|*.tga;*.vst;*.pub|TrueVision TARGA|*.tga;*.vst|Stork public|*.pub|"
+         "All files|*",
+         4},
+        {{table[1]}, true, "Stork public|*.pub|All files|*", 2},
+        {{}, true, "All files|*", 1},
+        {{}, false, "", 0},
+    };
+    for (const Wildcard& w : wildcards) {
+        EXPECT_EQ(ChooserWildcard(w.filters, w.open), w.text);
+        EXPECT_EQ(ChooserEntryCount(w.text), w.entries) << w.text;
+    }
 
     struct Case {
         const char* path;
@@ -100,6 +118,25 @@ TEST(ChooserText, WildcardsAndDefaultExtensions) {
         {"/out/room", "*.t?a", "/out/room"},
     };
     for (const Case& c : cases) EXPECT_EQ(WithDefaultExtension(c.path, c.patterns), c.expected);
+}
+
+TEST(OpenDialogState, RemembersTheFilterChosenFromTheSameList) {
+    using oxadlg::RememberedFilter;
+    using oxadlg::RememberFilter;
+    const std::string list =
+        "All images|*.tga;*.pub|TrueVision TARGA|*.tga|Stork public|*.pub|"
+        "All files|*";
+    uint8_t state[OXA_DIALOG_STATE_SIZE] = {};
+    EXPECT_EQ(RememberedFilter(state, list, 4), 0);  // a new block starts on the first
+    EXPECT_EQ(RememberedFilter(nullptr, list, 4), 0);
+    RememberFilter(state, list, 2);
+    EXPECT_EQ(RememberedFilter(state, list, 4), 2);
+    // Another list of formats (a plug-in more or less): the first again.
+    EXPECT_EQ(RememberedFilter(state, "TrueVision TARGA|*.tga|All files|*", 2), 0);
+    EXPECT_EQ(RememberedFilter(state, list, 2), 0);  // past the entries offered
+    // A block of another layout, its index once meant for another list.
+    uint8_t older[OXA_DIALOG_STATE_SIZE] = {0x4B, 3};
+    EXPECT_EQ(RememberedFilter(older, list, 4), 0);
 }
 
 }  // namespace

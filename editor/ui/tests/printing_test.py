@@ -1,7 +1,8 @@
 """Printing from the File menu: the layout page, then the platform's print
 dialog printing to a PDF file. The page is rendered (poppler) to find the
 image where its layout puts it and the caption line under it. Print Preview
-shows the page in a window of its own."""
+shows the page in a window of its own; once it closes, the keys reach the
+main window again."""
 import os
 import re
 import shutil
@@ -125,6 +126,19 @@ with Session(sys.argv) as s:
     ed.screenshot(s.artefact('print_preview.png'))
     ed.press('Close', preview)
     ed.gone(preview, 'the preview')
+
+    # The keys work again at once, without a click on the view: F10 zooms
+    # in and Ctrl+P opens the layout page.
+    wait_for('the main window to have the keyboard',
+             lambda: ed.focused_window_name() == ed.title())
+    start = wait_for('the zoom pane', lambda: ed.status(1) if ':' in ed.status(1) else None)
+    ed.key('F10')
+    wait_for('zoom in after the preview', lambda: ed.status(1) != start)
+    ed.key('ctrl+p')
+    d = ed.dialog('Print')
+    assert find(d, 'radio button', 'Scale to page') is not None
+    ed.press('Cancel', d)
+    ed.gone(d, 'the layout page')
 
     ed.menu('File', 'Exit')
     assert ed.finish() == 0

@@ -59,6 +59,7 @@ CMainFrame::CMainFrame(CTessaroApp& app)
     BindCommands();
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
     Centre();
     // The view has its size before a document can be opened into it.
     Layout();
@@ -114,6 +115,19 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
     if (app_.IndicatorsDirty()) {
         PaintIndicators();
         app_.SetIndicatorsDirty(false);
+    }
+    event.Skip();
+}
+
+void CMainFrame::OnActivate(wxActivateEvent& event) {
+    // A window that disabled the editor while it showed (the print preview)
+    // leaves the main window without a focused control, and the accelerators
+    // then reach no one. Whatever closed, the keyboard comes back to the view
+    // unless a control of this window holds it. At once: a key already on
+    // its way must find the view.
+    if (event.GetActive()) {
+        wxWindow* focus = FindFocus();
+        if (!focus || wxGetTopLevelParent(focus) != this) viewWindow_->SetFocus();
     }
     event.Skip();
 }

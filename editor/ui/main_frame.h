@@ -40,6 +40,7 @@ private:
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
+    void OnActivate(wxActivateEvent& event);
     void ToggleToolBar();
     void OpenDropped(const std::string& path);
     // Menu and toolbar prompts in status pane 0, the text before them back after.

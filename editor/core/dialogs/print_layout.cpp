@@ -11,15 +11,19 @@ namespace {
 
 constexpr double kInchesPerMillimetre = 0.03937007874015748;
 
+// The image's box, placed at the page's corner.
+ViewRect AtCorner(const PrintPage& page, double width, double height) {
+    const int64_t left = page.left, top = page.top;
+    return {page.left, page.top, ClampToInt32(left + ClampToInt32(width)),
+            ClampToInt32(top + ClampToInt32(height))};
+}
+
 PrintPlacement ScaleToPage(const PrintPage& page, const PrintPicture& p) {
     const double W = page.width, H95 = std::trunc(page.height * 0.95);
     const double w = p.width, h = p.height;
     PrintPlacement r;
     r.layout = PRINT_SCALE_PAGE;
-    if (H95 / h < W / w)
-        r.image = {0, 0, ClampToInt32(H95 / h * w), ClampToInt32(H95)};
-    else
-        r.image = {0, 0, page.width, ClampToInt32(W / w * h)};
+    r.image = H95 / h < W / w ? AtCorner(page, H95 / h * w, H95) : AtCorner(page, W, W / w * h);
     r.captionTop = ClampToInt32(int64_t{r.image.bottom} + 5);
     return r;
 }
@@ -29,14 +33,15 @@ PrintPlacement ScaleToPage(const PrintPage& page, const PrintPicture& p) {
 PrintPlacement PlacePrint(int layout, const PrintPage& page, const PrintPicture& p) {
     if (p.width < 1 || p.height < 1) return {layout, {}, 0};
     if (layout == PRINT_FIT_PAGE) {
-        return {layout, {0, 0, page.width, page.height}, ClampToInt32(int64_t{page.height} - 120)};
+        const ViewRect all = AtCorner(page, page.width, page.height);
+        return {layout, all, ClampToInt32(int64_t{all.bottom} - 120)};
     }
     if (layout == PRINT_REAL_SIZE) {
         const double pw = p.width / p.resolutionX * kInchesPerMillimetre * page.dpiX;
         const double ph = p.height / p.resolutionY * kInchesPerMillimetre * page.dpiY;
         if (pw <= page.width && ph <= page.height) {
-            const int32_t bottom = ClampToInt32(ph);
-            return {layout, {0, 0, ClampToInt32(pw), bottom}, ClampToInt32(int64_t{bottom} + 10)};
+            const ViewRect image = AtCorner(page, pw, ph);
+            return {layout, image, ClampToInt32(int64_t{image.bottom} + 10)};
         }
     }
     return ScaleToPage(page, p);

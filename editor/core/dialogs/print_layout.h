@@ -18,9 +18,11 @@ constexpr int PRINT_DATE = 1;
 constexpr int PRINT_TIME = 2;
 constexpr int PRINT_FILENAME = 4;
 
-// The printable part of the page in device pixels and the printer's
-// resolution in pixels per inch.
+// Where the page is laid out: the part of the paper inside its margins, its
+// corner and size in device pixels, and the printer's resolution in pixels per
+// inch.
 struct PrintPage {
+    int32_t left = 0, top = 0;
     int32_t width = 0, height = 0;
     double dpiX = 0, dpiY = 0;
 };
@@ -33,15 +35,16 @@ struct PrintPicture {
 
 struct PrintPlacement {
     int layout = PRINT_SCALE_PAGE;  // the layout used, which the view keeps
-    ViewRect image;                 // from the page's top-left corner
+    ViewRect image;                 // in the page's device pixels, like the caption
     int32_t captionTop = 0;
 };
 
-// Fit to page stretches the image over the page (its caption 120 pixels above
-// the bottom); real size prints it at its size in millimetres, each direction
-// by its own resolution and the printer's own; scale to page fits it with its
+// Inside the page's margins: fit to page stretches the image over them (its
+// caption 120 pixels above the bottom one); real size prints it at its size
+// in millimetres from their top-left corner, each direction by its own
+// resolution and the printer's own; scale to page fits it there with its
 // proportions into the width and 95 % of the height. A real size that does not
-// fit the page prints as scale to page, and stays that layout.
+// fit prints as scale to page, and stays that layout.
 PrintPlacement PlacePrint(int layout, const PrintPage& page, const PrintPicture& picture);
 
 // "TESSARO 2 (KEX) <title>.  <date> <time> <file>", with the date MM/DD/YY, the

@@ -10,8 +10,10 @@ namespace tessaro::test {
 namespace {
 
 TEST(PrintLayoutTest, PlacementByLayoutPageAndImage) {
-    // An A4 page at 300 dots per inch: 2480 x 3508.
-    const PrintPage a4{2480, 3508, 300, 300};
+    // An A4 page at 300 dots per inch: 2480 x 3508; inside margins of 10 mm
+    // (118 pixels) it keeps 2244 x 3272.
+    const PrintPage a4{0, 0, 2480, 3508, 300, 300};
+    const PrintPage a4Margins{118, 118, 2244, 3272, 300, 300};
     struct Row {
         const char* what;
         int layout;
@@ -39,7 +41,7 @@ TEST(PrintLayoutTest, PlacementByLayoutPageAndImage) {
          600},
         {"real size, each side by its own resolutions",
          PRINT_REAL_SIZE,
-         {2480, 3508, 300, 600},
+         {0, 0, 2480, 3508, 300, 600},
          {1000, 500, 10, 5},
          PRINT_REAL_SIZE,
          {0, 0, 1181, 2362},
@@ -68,11 +70,41 @@ TEST(PrintLayoutTest, PlacementByLayoutPageAndImage) {
          3337},
         {"scale: equal ratios take the width",
          PRINT_SCALE_PAGE,
-         {100, 200, 72, 72},
+         {0, 0, 100, 200, 72, 72},
          {50, 95, 10, 10},
          PRINT_SCALE_PAGE,
          {0, 0, 100, 190},
          195},
+        {"fit stretches over the margins",
+         PRINT_FIT_PAGE,
+         a4Margins,
+         {1000, 500, 10, 10},
+         PRINT_FIT_PAGE,
+         {118, 118, 2362, 3390},
+         3270},
+        {"real size from the margins' corner",
+         PRINT_REAL_SIZE,
+         a4Margins,
+         {1000, 500, 10, 10},
+         PRINT_REAL_SIZE,
+         {118, 118, 1299, 708},
+         718},
+        // 200 mm: on the paper, not inside its margins.
+        {"real size wider than the margins prints scaled into them",
+         PRINT_REAL_SIZE,
+         a4Margins,
+         {2000, 500, 10, 10},
+         PRINT_SCALE_PAGE,
+         {118, 118, 2362, 679},
+         684},
+        // H95 = 3108; 3108 / 1000 < 2244 / 500.
+        {"scale: the height inside the margins limits",
+         PRINT_SCALE_PAGE,
+         a4Margins,
+         {500, 1000, 10, 10},
+         PRINT_SCALE_PAGE,
+         {118, 118, 1672, 3226},
+         3231},
     };
     for (const Row& r : rows) {
         const PrintPlacement p = PlacePrint(r.layout, r.page, r.picture);

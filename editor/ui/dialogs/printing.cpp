@@ -1,5 +1,6 @@
 #include "editor/ui/dialogs/printing.h"
 
+#include <wx/cmndata.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
 
@@ -16,10 +17,18 @@ namespace {
 
 constexpr double kCaptionPoints = 8.0;
 constexpr int kCaptionHeight = 100;
+// The editor has no page setup of its own to give margins: these keep the
+// picture and its caption clear of the edges a printer cannot reach.
+constexpr int kDefaultMarginMm = 10;
 
-// The printer chosen last, for the whole run.
-wxPrintData& PrinterChoice() {
-    static wxPrintData data;
+// The page setup for the whole run: the printer chosen last and the margins.
+wxPageSetupDialogData& PageSetup() {
+    static wxPageSetupDialogData data = [] {
+        wxPageSetupDialogData d;
+        d.SetMarginTopLeft(wxPoint(kDefaultMarginMm, kDefaultMarginMm));
+        d.SetMarginBottomRight(wxPoint(kDefaultMarginMm, kDefaultMarginMm));
+        return d;
+    }();
     return data;
 }
 
@@ -49,10 +58,13 @@ bool CTessaroPrintout::OnPrintPage(int) {
     if (pageW < 1 || pageH < 1 || dpiX < 1 || dpiY < 1) return true;
     // The page is laid out in the printer's pixels, on paper and in the preview alike.
     dc->SetUserScale(static_cast<double>(dcW) / pageW, static_cast<double>(dcH) / pageH);
+    // Inside the page setup's margins, where the printer can print.
+    const wxRect area = GetLogicalPageMarginsRect(PageSetup()).Intersect(GetLogicalPageRect());
+    if (area.IsEmpty()) return true;
 
-    const PrintPlacement place =
-        PlacePrint(view_.m_nPrintMode, {pageW, pageH, double(dpiX), double(dpiY)},
-                   {image.Width(), image.Height(), image.XResolution(), image.YResolution()});
+    const PrintPlacement place = PlacePrint(
+        view_.m_nPrintMode, {area.x, area.y, area.width, area.height, double(dpiX), double(dpiY)},
+        {image.Width(), image.Height(), image.XResolution(), image.YResolution()});
     view_.m_nPrintMode = place.layout;
     {
         wxBitmap picture = BitmapOf(image);
@@ -73,12 +85,13 @@ bool CTessaroPrintout::OnPrintPage(int) {
     dc->SetFont(font);
     dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc->SetTextForeground(*wxBLACK);
+    const int left = static_cast<int>(area.x * toScreenX);
     const int top = static_cast<int>(place.captionTop * toScreenY);
-    dc->SetClippingRegion(0, top, static_cast<int>(pageW * toScreenX),
+    dc->SetClippingRegion(left, top, static_cast<int>(area.width * toScreenX),
                           static_cast<int>(kCaptionHeight * toScreenY));
     const std::string caption =
         PrintCaption(view_.m_strPrintTitle, view_.m_nPrintFlags, Now(), view_.m_strImagePath);
-    dc->DrawText(Wx(caption), 0, top);
+    dc->DrawText(Wx(caption), left, top);
     dc->DestroyClippingRegion();
     dc->SetFont(oldFont);
     dc->SetBackgroundMode(oldMode);
@@ -91,18 +104,18 @@ void PrintImage(wxWindow* parent, CTessaroView& view, bool direct) {
         CTessaroPrnSetup setup(parent, view);
         if (setup.ShowModal() != wxID_OK) return;
     }
-    wxPrintDialogData data(PrinterChoice());
+    wxPrintDialogData data(PageSetup().GetPrintData());
     wxPrinter printer(&data);
     CTessaroPrintout page(view);
     if (printer.Print(parent, &page, !direct))
-        PrinterChoice() = printer.GetPrintDialogData().GetPrintData();
+        PageSetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
     else if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
         CurrentUi().MessageText("Printing failed to start.", MsgButtons::Ok, MsgIcon::Error);
 }
 
 void PreviewImage(wxWindow* parent, CTessaroView& view) {
     if (!view.m_bImageLoaded) return;
-    wxPrintDialogData data(PrinterChoice());
+    wxPrintDialogData data(PageSetup().GetPrintData());
     auto* preview =
         new wxPrintPreview(new CTessaroPrintout(view), new CTessaroPrintout(view), &data);
     if (!preview->IsOk()) {

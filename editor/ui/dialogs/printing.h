@@ -8,7 +8,8 @@
 
 namespace tessaro::gui {
 
-// The one page: the image in the view's layout and the caption under it.
+// The one page: the image in the view's layout and the caption under it,
+// inside the margins of the run's page setup.
 class CTessaroPrintout : public wxPrintout {
 public:
     explicit CTessaroPrintout(CTessaroView& view);

@@ -1,12 +1,12 @@
 """Keys as the accelerator table binds them: F10, F9 and F8 zoom, F1 reaches
 Show/Hide bound, a disabled command's key and keys shown but not bound do
-nothing. The About box and the Manual message; closing with unsaved work asks
-first."""
+nothing. The About box and the Manual message; the keys reach the view again
+once a dialog or window closes; closing with unsaved work asks first."""
 import sys
 
 import pyatspi
 
-from tessaro_driver import Session, showing, wait_for
+from tessaro_driver import Photo, Session, find, showing, wait_for
 
 with Session(sys.argv) as s:
     ed = s.start(s.demo + '/drape.aio')
@@ -46,17 +46,39 @@ with Session(sys.argv) as s:
     wait_for('bounds shown', lambda: bound.getState().contains(pyatspi.STATE_CHECKED))
     ed.close_menus()
 
+    # Once a dialog, a message or a window of the editor closes, the keys
+    # reach the view again without a click on it.
+    def keys_reach_the_view(after):
+        wait_for('the main window to have the keyboard after ' + after,
+                 lambda: ed.focused_window_name() == ed.title())
+        ed.key('F10')
+        wait_for('zoom in after ' + after, lambda: ed.status(1) == zoomed)
+        ed.key('F9')
+        wait_for('zoom out after ' + after, lambda: ed.status(1) == start)
+
     ed.menu('Help', 'About Tessaro 2...')
     about = ed.dialog('Tessaro2 - Version 3.34')
     ed.screenshot(s.artefact('about.png'))
     ed.key('Escape')
     ed.gone(about, 'the About box')
+    keys_reach_the_view('the About box')
 
     ed.menu('Help', 'Manual')
     box, texts, buttons = ed.message_box()
     assert any('download' in t and 'PDF' in t for t in texts), texts
     ed.press(buttons[0], box)
     ed.gone(box, 'the Manual message')
+    keys_reach_the_view('the Manual message')
+
+    # The modeless Object properties window, on the valance, closed with Escape.
+    Photo(ed, s.artefact('keys_photo.png')).click(400, 51)
+    ed.menu('Objects', 'Properties ...')
+    window = ed.dialog('Object properties')
+    wait_for('the valance in the window',
+             lambda: find(window, 'text', 'Name').queryText().getText(0, -1) == 'Valance')
+    ed.key('Escape')
+    ed.gone(window, 'the Object properties window')
+    keys_reach_the_view('the Object properties window')
 
     # A new object makes unsaved work: closing asks, Cancel stays, No ends.
     ed.menu('Objects', 'Add new')

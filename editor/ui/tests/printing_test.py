@@ -1,18 +1,22 @@
 """Printing from the File menu: the layout page, then the platform's print
 dialog printing to a PDF file. The page is rendered (poppler) to find the
-image where its layout puts it and the caption line under it. Print Preview
-shows the page in a window of its own."""
+image where its layout puts it inside the margins and the caption line under
+it. Print Preview shows the page in a window of its own, with the same
+margins; once it closes, the keys reach the main window again."""
 import os
 import re
 import shutil
 import subprocess
 import sys
 
+import pyatspi
 from PIL import Image
 
 from tessaro_driver import Session, find, wait_for, walk
 
 DPI = 100  # the rendering's
+MM = DPI / 25.4
+MARGIN = round(10 * MM)  # the margins of the page setup, on every side
 
 
 def print_to_pdf(ed, s, name):
@@ -34,29 +38,58 @@ def print_to_pdf(ed, s, name):
 
 def render(pdf, png):
     """The page rendered: its size, the picture's box (the rows that are one
-    run of colour as long as the longest) and the last row showing anything."""
+    run of colour as long as the longest) and the box of everything inked."""
     subprocess.run(['pdftoppm', '-r', str(DPI), '-png', '-singlefile', pdf, png[:-4]], check=True)
     page = Image.open(png).convert('L')
     w, h = page.size
     px = page.load()
     runs = []  # per row: the longest run of colour, as (start, end)
-    last = 0
+    ink = [w, h, 0, 0]
     for y in range(h):
         best, start = (0, 0), None
         for x in range(w + 1):
             inked = x < w and px[x, y] < 250
             if inked and start is None:
                 start = x
+                ink = [min(ink[0], x), min(ink[1], y), ink[2], y + 1]
             elif not inked and start is not None:
                 best = max(best, (start, x), key=lambda r: r[1] - r[0])
+                ink[2] = max(ink[2], x)
                 start = None
         runs.append(best)
-        if best[1] > best[0]:
-            last = y
     longest = max(r[1] - r[0] for r in runs)
     picture = [y for y, r in enumerate(runs) if r[1] - r[0] >= longest - 2]
     left, right = runs[picture[0]]
-    return (w, h), (left, picture[0], right, picture[-1] + 1), last
+    return (w, h), (left, picture[0], right, picture[-1] + 1), tuple(ink)
+
+
+def inside_margins(size, ink):
+    """Nothing printed nearer to the sheet's edges than its margins."""
+    return (ink[0] >= MARGIN - 1 and ink[1] >= MARGIN - 1 and ink[2] <= size[0] - MARGIN + 1
+            and ink[3] <= size[1] - MARGIN + 1)
+
+
+def preview_margins(ed, preview, shot):
+    """The picture's distance from the left and the top edge of the sheet
+    that the preview shows, as parts of the sheet's width. The sheet has a
+    black border on the preview's background; the picture is the first
+    colour inside it that is not the paper's white."""
+    ed.screenshot(shot)
+    image = Image.open(shot).convert('RGB')
+    f = preview.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    black, white = (0, 0, 0), (255, 255, 255)
+    middle = f.y + f.height // 2
+    across = [image.getpixel((x, middle)) for x in range(f.x, f.x + f.width)]
+    left = f.x + across.index(black) + 1
+    right = f.x + across.index(black, left - f.x)
+    background = image.getpixel((left - 3, middle))
+    border = [image.getpixel((left - 1, y)) for y in range(f.y, middle)]
+    top = f.y + border.index(black, border.index(background)) + 1
+    centre = (left + right) // 2
+    picture_top = next(y for y in range(top, middle) if image.getpixel((centre, y)) != white)
+    picture_left = next(x for x in range(left, right)
+                        if image.getpixel((x, picture_top + 5)) != white)
+    return (picture_left - left) / (right - left), (picture_top - top) / (right - left)
 
 
 def words(pdf):
@@ -71,7 +104,7 @@ with Session(sys.argv) as s:
     ed.activate()
 
     # Real size with the full caption: 800 x 600 pixels at 10 per millimetre
-    # is 80 x 60 mm from the top left corner of the page.
+    # is 80 x 60 mm from the top left corner of the page's margins.
     ed.menu('File', 'Print...')
     d = ed.dialog('Print')
     labels = [a.name for a in walk(d) if a.getRoleName() == 'label']
@@ -88,12 +121,14 @@ with Session(sys.argv) as s:
     text = words(pdf)
     assert re.search(r'TESSARO 2 \(KEX\) Drape\. +\d\d/\d\d/\d\d \d\d:\d\d:\d\d +' +
                      re.escape(image), text), text
-    size, box, last = render(pdf, s.artefact('print_real_size.png'))
-    mm = DPI / 25.4
-    want = (0, 0, round(80 * mm), round(60 * mm))
+    size, box, ink = render(pdf, s.artefact('print_real_size.png'))
+    want = (MARGIN, MARGIN, MARGIN + round(80 * MM), MARGIN + round(60 * MM))
     assert all(abs(a - b) <= 2 for a, b in zip(box, want)), (box, want)
-    # The caption's line just below the picture, nothing further down.
-    assert box[3] < last <= box[3] + round(6 * mm), (box, last)
+    # The caption's line just below the picture from the same margin,
+    # nothing further down.
+    assert box[3] < ink[3] <= box[3] + round(6 * MM), (box, ink)
+    assert abs(ink[0] - MARGIN) <= 2, (box, ink)
+    assert inside_margins(size, ink), (size, ink)
 
     # Cancelled, the layout page keeps the layout chosen but not the title.
     ed.menu('File', 'Print...')
@@ -112,19 +147,37 @@ with Session(sys.argv) as s:
     ed.press('OK', d)
     ed.gone(d, 'the layout page')
     pdf = print_to_pdf(ed, s, 'print_scale_to_page')
-    size, box, last = render(pdf, s.artefact('print_scale_to_page.png'))
-    # As wide as the page, its proportions kept.
-    want = (0, 0, size[0], round(size[0] * 600 / 800))
+    size, box, ink = render(pdf, s.artefact('print_scale_to_page.png'))
+    # As wide as the page between its margins, its proportions kept.
+    width = size[0] - 2 * MARGIN
+    want = (MARGIN, MARGIN, size[0] - MARGIN, MARGIN + round(width * 600 / 800))
     assert all(abs(a - b) <= 2 for a, b in zip(box, want)), (box, want)
-    assert box[3] < last <= box[3] + round(6 * mm), (box, last)
+    assert box[3] < ink[3] <= box[3] + round(6 * MM), (box, ink)
+    assert inside_margins(size, ink), (size, ink)
     assert 'TESSARO 2 (KEX) Drape.' in words(pdf)
 
     ed.menu('File', 'Print Preview')
     preview = ed.dialog('Print Preview')
     wait_for('one page to show', lambda: any(a.name == '/ 1' for a in walk(preview)))
-    ed.screenshot(s.artefact('print_preview.png'))
+    # The same margins as on paper: 10 mm of the sheet's 210.
+    margins = wait_for('the sheet drawn', lambda: preview_margins(
+        ed, preview, s.artefact('print_preview.png')))
+    assert all(abs(m - 10 / 210) < 0.005 for m in margins), margins
     ed.press('Close', preview)
     ed.gone(preview, 'the preview')
+
+    # The keys work again at once, without a click on the view: F10 zooms
+    # in and Ctrl+P opens the layout page.
+    wait_for('the main window to have the keyboard',
+             lambda: ed.focused_window_name() == ed.title())
+    start = wait_for('the zoom pane', lambda: ed.status(1) if ':' in ed.status(1) else None)
+    ed.key('F10')
+    wait_for('zoom in after the preview', lambda: ed.status(1) != start)
+    ed.key('ctrl+p')
+    d = ed.dialog('Print')
+    assert find(d, 'radio button', 'Scale to page') is not None
+    ed.press('Cancel', d)
+    ed.gone(d, 'the layout page')
 
     ed.menu('File', 'Exit')
     assert ed.finish() == 0

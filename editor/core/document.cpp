@@ -211,6 +211,7 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
         ShowMessage(IDS_OBJECTS_READ_ERROR, MsgButtons::Ok, MsgIcon::Error);
     CurrentUi().Redraw();
     CurrentUi().SetTitle(file);
+    if (header.backgroundPath) ReportCutShort(app_.Background());
     return 1;
 }
 
@@ -230,25 +231,30 @@ bool CTessaroDoc::FindBackground(const std::string& written, bool askedForDocume
         if (std::string beside = BesideDocument(written); !beside.empty())
             candidates.insert(candidates.begin() + 1, beside);
     }
+    // A file that is there but does not load is told with its cause, the
+    // last such one; "not found" only when none was there.
+    std::string lastTried, failure;
     auto load = [&](const std::string& path) {
-        if (!IsRegularFile(path) || LoadBackgroundImage(path, image) != 1) return false;
-        loadedPath = path;
-        return true;
+        lastTried = path;
+        std::string why;
+        if (LoadBackgroundImage(path, image, &why) == 1) {
+            loadedPath = path;
+            return true;
+        }
+        if (!why.empty()) failure = "Cannot load the background image " + path + ": " + why;
+        return false;
     };
-    std::string lastTried;
     for (const std::string& candidate : candidates) {
-        lastTried = candidate;
         if (load(candidate)) return true;
     }
     if (!app_.BatchMode() && ShowMessage(IDS_BACKGROUND_NOT_FOUND, MsgButtons::YesNo,
                                          MsgIcon::Question) == MsgAnswer::Yes) {
         std::string chosen;
-        if (app_.ChooseImageFile(chosen, kChooseBackground) && !chosen.empty()) {
-            lastTried = chosen;
-            if (load(chosen)) return true;
-        }
+        if (app_.ChooseImageFile(chosen, kChooseBackground) && !chosen.empty() && load(chosen))
+            return true;
     }
-    CurrentUi().MessageText(lastTried + " not found", MsgButtons::Ok, MsgIcon::Error);
+    CurrentUi().MessageText(failure.empty() ? lastTried + " not found" : failure, MsgButtons::Ok,
+                            MsgIcon::Error);
     return false;
 }
 

@@ -312,6 +312,63 @@ TEST_F(DocumentTest, MissingBackgroundChosenByTheUser) {
     EXPECT_EQ(dialogs.requests[0].caption, "Open image");
 }
 
+// A background that ends early opens with its document; the status bar says
+// so last, after the patterns' own texts.
+TEST_F(DocumentTest, BackgroundThatEndsEarlyOpensAndSaysSoLast) {
+    Fill();
+    std::filesystem::create_directory(dir.file("pattern"));
+    const std::string pattern = Targa("pattern/red.tga", 8, 6, 9);
+    ASSERT_EQ(app.Patterns().Load(pattern, -1), 1);
+    app.Object(0)->patternFile = pattern;
+    const std::string path = SaveCopy("room.aio");
+    CutInHalf(background);
+
+    CTessaroApp other;
+    other.SetCurrentDir(dir.path());
+    ui.Clear();
+    ASSERT_EQ(CTessaroDoc(other).OpenAioFile(&path), 1);
+    const int row = other.Background().CutShortAt();
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(other.BackgroundPath(), background);
+    EXPECT_EQ(other.ObjectCount(), 2);
+    EXPECT_EQ(other.Object(0)->patternFile, pattern);
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_GE(ui.statusTexts.size(), 2u);
+    EXPECT_EQ(ui.statusTexts.back(), CutShortText(row, 30));
+    EXPECT_EQ(ui.statusTexts[ui.statusTexts.size() - 3], "Loading pattern  " + pattern);
+}
+
+// A background that is there but does not load is told with its cause, not as
+// missing: the last such one of the places tried.
+TEST_F(DocumentTest, BackgroundThereButNotLoadingIsToldWithItsCause) {
+    std::filesystem::create_directory(dir.file("shelf.tga"));
+    WriteFile(dir.file("notes.txt"), std::string(200, 'n'));
+    WriteFile(dir.file("short.tga"), "TGA");
+    struct Case {
+        std::string written;
+        std::string says;
+    } cases[] = {
+        {dir.file("shelf.tga"),
+         "Cannot load the background image " + dir.file("shelf.tga") + ": Is a directory"},
+        {"C:\\old\\notes.txt", "Cannot load the background image " + dir.file("notes.txt") +
+                                   ": no plug-in reads files of that kind"},
+        {dir.file("short.tga"), "Cannot load the background image " + dir.file("short.tga") +
+                                    ": the file could not be read (error 3002)"},
+        {"/gone/none.tga", dir.file("none.tga") + " not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string path = dir.file("doc.aio");
+        WriteFile(path, "File version: x\nH 0\n" + c.written + "\nENDHEADER\n");
+        ui.Clear();
+        ui.Answer(MsgAnswer::No);  // no image chosen instead
+        EXPECT_EQ(doc.OpenAioFile(&path), 0);
+        ASSERT_EQ(ui.MessageIds(), (std::vector<int>{IDS_BACKGROUND_NOT_FOUND, 0}));
+        EXPECT_EQ(ui.messages.back().text, c.says);
+        EXPECT_FALSE(app.HasBackground());
+    }
+}
+
 TEST_F(DocumentTest, BatchLooksOnlyInTheModelsDirectory) {
     app.SetBatchMode(true);
     const std::string path = dir.file("doc.aio");

@@ -83,7 +83,7 @@ TEST_F(AppTest, StartUpActsOnTheCommandLine) {
 
     const std::string background = Targa("room.tga", 10, 10);
     const std::string document = dir.file("room.aio");
-    kex::testing::WriteFile(document, "H 0\n" + background + "\nENDHEADER\n");
+    kex::testing::WriteFile(document, "File version: x\nH 0\n" + background + "\nENDHEADER\n");
     CTessaroApp gui;
     a = StartUp(gui, {document}, dir.path());
     EXPECT_EQ(a.kind, StartAction::kOpen);

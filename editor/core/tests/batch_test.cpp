@@ -107,6 +107,7 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
     ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0700), 0);
     ASSERT_EQ(mkfifo(dir.file("pipe.aio").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(dir.file("patterns/pipe.tga").c_str(), 0600), 0);
+    WriteFile(dir.file("empty.aio"), "");
     struct Case {
         const char* script;  // null: no script file
         const char* args;
@@ -124,6 +125,8 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
          false},
         {"_MODEL=/dev/zero\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "zero: not a regular file", false},
         {"_MODEL=adir\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "adir: Is a directory", false},
+        {"_MODEL=empty.aio\n_BBOX=80x60\n", "-b s.txt o.tga", 1,
+         "Error: empty.aio is not a Tessaro document", false},
         {"_MODEL=room.aio\n_BBOX=80\n", "-b s.txt o.tga", 1, "box is empty", false},
         {"_MODEL=room.aio\n_BBOX=80x60\n", "-b s.txt", 1,
          "tessaro.jpg: no plug-in writes files of that name", false},

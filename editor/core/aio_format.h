@@ -56,6 +56,9 @@ constexpr int kAioMaxPivot = 34999;
 constexpr int kAioMinPoint = -4999, kAioMaxPoint = 34999;
 constexpr int kAioMinMaskedPoint = -1999;
 
+// Every document begins with this: its first line is the version line.
+constexpr std::string_view kAioVersionPrefix = "File version:";
+
 // Everything a document holds.
 struct AioContent {
     std::string backgroundPath;  // empty: no background

@@ -126,7 +126,7 @@ void WriteObject(AioWriter& w, const CMapObject& o) {
 
 std::string WriteAioText(const AioContent& content) {
     AioWriter w;
-    w.Line("File version: " + std::string(LoadString(IDS_VERSION)));
+    w.Line(std::string(kAioVersionPrefix) + " " + std::string(LoadString(IDS_VERSION)));
     if (content.backgroundPath.empty()) return std::move(w.text());
     w.Record('H', TAG_BACKGROUND);
     w.Line(content.backgroundPath);

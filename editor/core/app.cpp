@@ -210,6 +210,7 @@ int CTessaroApp::LoadBackground(const std::string& path) {
     if (LoadBackgroundImage(path, image) != 1) return 0;
     SetBackground(std::move(image), path);
     if (removeObjects) RemoveAll();
+    ReportCutShort(background_);
     return 1;
 }
 

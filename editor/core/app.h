@@ -105,7 +105,8 @@ public:
     bool HasBackground() const { return !background_.IsEmpty(); }
     const std::string& BackgroundPath() const { return state_.backgroundPath; }
     // Loads `path` as the background (asking first when objects exist whether
-    // they go). 1 loaded; 0 not loaded (the previous background stays).
+    // they go). 1 loaded (a file that ends early too, told in the status
+    // bar); 0 not loaded (the previous background stays).
     int LoadBackground(const std::string& path);
     // Takes an image loaded elsewhere as the background.
     void SetBackground(CImageBuffer image, const std::string& path);

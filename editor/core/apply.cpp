@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "editor/core/admission.h"
 #include "editor/core/image_io.h"
@@ -128,8 +129,13 @@ UnmapResult RestoreCurrentObject(CTessaroApp& app) {
     crossings.reserve(o->polylines[0].points.size() + 1);
     CurrentUi().SetStatusText("Unmapping object...");
     const int32_t top = std::max(box.top, 0), bottom = std::min(box.bottom, bg.Height());
+    bool fileEnded = false;
     for (int32_t y = top; y < bottom; ++y) {
-        if (OXA_ReadRgbLine(file.handle(), y, row.get()) != 0) break;
+        // Below the last row the file holds, the picture is grey, as loaded.
+        if (!fileEnded && OXA_ReadRgbLine(file.handle(), y, row.get()) != 0) {
+            fileEnded = true;
+            std::memset(row.get(), CImageBuffer::kNoPictureGrey, static_cast<size_t>(w) * 3);
+        }
         RestoreRowInsideBound(y, o->polylines[0].view(), crossings, row.get(), bg.RowAddress(y), w);
     }
     return UnmapResult::Restored;

@@ -1,14 +1,39 @@
 #include "editor/core/background.h"
 
+#include <cerrno>
+
+#include "editor/core/image_io.h"
+#include "editor/core/paths.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
 
 namespace tessaro {
 
-int LoadBackgroundImage(const std::string& path, CImageBuffer& image) {
-    const int result = image.Load(path);
-    if (result == -1) ShowMessage(IDS_IMAGE_TOO_BIG, MsgButtons::Ok, MsgIcon::Error);
+int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::string* why) {
+    // A pipe in the place of a photograph would block the load.
+    std::string cause = NotAFileToRead(path);
+    int result = 0;
+    if (!cause.empty()) {
+        if (errno == ENOENT) cause.clear();
+    } else {
+        result = image.Load(path);
+        if (result == 1) return 1;
+        if (result == -1) {
+            cause = "the image is too big";
+            ShowMessage(IDS_IMAGE_TOO_BIG, MsgButtons::Ok, MsgIcon::Error);
+        } else {
+            cause = image_io::HostFailure(errno, false);
+        }
+    }
+    if (why) *why = cause;
     return result;
+}
+
+void ReportCutShort(const CImageBuffer& image) {
+    if (image.CutShortAt() < 0) return;
+    CurrentUi().SetStatusText("Image cut short at row " + std::to_string(image.CutShortAt()) +
+                              " of " + std::to_string(image.Height()) +
+                              ": the rows below are grey");
 }
 
 }  // namespace tessaro

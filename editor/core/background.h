@@ -9,6 +9,13 @@ namespace tessaro {
 
 // Loads `path` into `image`: 1 loaded; 0 not loaded (silently); -1 too big,
 // after the message "Image too big!". `image` is untouched unless loaded.
-int LoadBackgroundImage(const std::string& path, CImageBuffer& image);
+// When not loaded, `why` (when given) says why: empty when nothing of that
+// name exists, else the cause.
+int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::string* why = nullptr);
+
+// After a background was taken: a picture whose file ended early says so in
+// the status bar. Called once the whole command has run, so that no later
+// status text of it (the load's own, a pattern's) hides this one.
+void ReportCutShort(const CImageBuffer& image);
 
 }  // namespace tessaro

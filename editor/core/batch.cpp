@@ -15,7 +15,9 @@
 
 #include "editor/core/apply.h"
 #include "editor/core/document.h"
+#include "editor/core/image_io.h"
 #include "editor/core/map_modes.h"
+#include "editor/core/paths.h"
 #include "editor/core/strings.h"
 #include "imagefmt/oxa.h"
 
@@ -65,34 +67,6 @@ void Complain(const std::string& text) {
     CurrentUi().MessageText(text, MsgButtons::Ok, MsgIcon::Error);
 }
 
-// Why an image could not be written, from the error number the host left.
-std::string WriteFailure(int error) {
-    switch (error) {
-        case 0:
-            return "a row could not be written";
-        case OXA_ERR_NO_FORMAT:
-            return "no plug-in writes files of that name";
-        case OXA_ERR_UNSUPPORTED:
-            return "the plug-in cannot write such an image";
-        case OXA_ERR_COLORS:
-            return "the plug-in cannot store these colours";
-        case OXA_ERR_READ:
-        case OXA_ERR_REPEAT:
-            return "the plug-in failed (error " + std::to_string(error) + ")";
-        default:
-            return std::strerror(error);
-    }
-}
-
-// A file that batch mode reads whole must be a regular file: a pipe or a
-// device would block or never end. Its reason, or "" for a regular file.
-std::string NotAFileToRead(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    return S_ISREG(st.st_mode) ? "" : "not a regular file";
-}
-
 }  // namespace
 
 void ParseBox(const std::string& value, int& width, int& height) {
@@ -133,7 +107,7 @@ bool SaveBatchImage(CTessaroApp& app) {
     if (!bg.Save(app.BatchOutput(), w, h)) {
         const int error = errno;
         ShowMessage(IDS_FILE_OPEN_ERROR);
-        Complain("Cannot write " + app.BatchOutput() + ": " + WriteFailure(error));
+        Complain("Cannot write " + app.BatchOutput() + ": " + image_io::HostFailure(error, true));
         return false;
     }
     return true;

@@ -22,15 +22,24 @@
 namespace tessaro {
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    if (!IsRegularFile(path)) return false;
+enum class DocumentFile { kRead, kCannotOpen, kNoDocument };
+
+// The whole text of the document at `path`. Every writer puts the version
+// line first: a file that does not begin with it is not read any further.
+DocumentFile ReadDocumentFile(const std::string& path, std::string& text) {
+    if (!IsRegularFile(path)) return DocumentFile::kCannotOpen;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return DocumentFile::kCannotOpen;
+    std::string head(kAioVersionPrefix.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (in.bad()) return DocumentFile::kCannotOpen;
+    if (static_cast<size_t>(in.gcount()) != head.size() || head != kAioVersionPrefix)
+        return DocumentFile::kNoDocument;
     std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
+    buffer << head << in.rdbuf();
+    if (in.bad()) return DocumentFile::kCannotOpen;
     text = std::move(buffer).str();
-    return true;
+    return DocumentFile::kRead;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -149,6 +158,20 @@ int CTessaroDoc::WriteDocument(const std::string& path) {
     return 1;
 }
 
+bool CTessaroDoc::SaveModified() {
+    if (app_.Saved() || app_.ObjectCount() == 0) return true;
+    switch (ShowMessage(IDS_SAVE_AIO, MsgButtons::YesNoCancel, MsgIcon::Question)) {
+        case MsgAnswer::Yes:
+            // Under a name chosen in the save dialog, even when the document
+            // has one; a save that does not happen keeps the work.
+            return SaveAioFile(false) == 1;
+        case MsgAnswer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int CTessaroDoc::OpenAioFile(const std::string* path) {
     const bool asked = path == nullptr;
     std::string file;
@@ -164,13 +187,28 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
     } else {
         file = *path;
     }
-    documentDir_ = DirName(file);
 
     std::string text;
-    if (!ReadWholeFile(file, text)) {
-        ShowMessage(IDS_FILE_ERROR, MsgButtons::Ok, MsgIcon::Error);
-        return 0;
+    switch (ReadDocumentFile(file, text)) {
+        case DocumentFile::kRead:
+            break;
+        case DocumentFile::kCannotOpen:
+            ShowMessage(IDS_FILE_ERROR, MsgButtons::Ok, MsgIcon::Error);
+            return 0;
+        case DocumentFile::kNoDocument:
+            ShowError(file + " is not a Tessaro document");
+            return 0;
     }
+    if (asked) {
+        if (!SaveModified()) return 0;
+        // Saved under the very name chosen: that document is the one open.
+        if (file == app_.DocumentName()) {
+            ShowError("File already open");
+            return 0;
+        }
+    }
+    documentDir_ = DirName(file);
+
     AioReader reader(text);
     AioHeader header;
     std::string error;
@@ -211,6 +249,7 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
         ShowMessage(IDS_OBJECTS_READ_ERROR, MsgButtons::Ok, MsgIcon::Error);
     CurrentUi().Redraw();
     CurrentUi().SetTitle(file);
+    if (header.backgroundPath) ReportCutShort(app_.Background());
     return 1;
 }
 
@@ -230,25 +269,30 @@ bool CTessaroDoc::FindBackground(const std::string& written, bool askedForDocume
         if (std::string beside = BesideDocument(written); !beside.empty())
             candidates.insert(candidates.begin() + 1, beside);
     }
+    // A file that is there but does not load is told with its cause, the
+    // last such one; "not found" only when none was there.
+    std::string lastTried, failure;
     auto load = [&](const std::string& path) {
-        if (!IsRegularFile(path) || LoadBackgroundImage(path, image) != 1) return false;
-        loadedPath = path;
-        return true;
+        lastTried = path;
+        std::string why;
+        if (LoadBackgroundImage(path, image, &why) == 1) {
+            loadedPath = path;
+            return true;
+        }
+        if (!why.empty()) failure = "Cannot load the background image " + path + ": " + why;
+        return false;
     };
-    std::string lastTried;
     for (const std::string& candidate : candidates) {
-        lastTried = candidate;
         if (load(candidate)) return true;
     }
     if (!app_.BatchMode() && ShowMessage(IDS_BACKGROUND_NOT_FOUND, MsgButtons::YesNo,
                                          MsgIcon::Question) == MsgAnswer::Yes) {
         std::string chosen;
-        if (app_.ChooseImageFile(chosen, kChooseBackground) && !chosen.empty()) {
-            lastTried = chosen;
-            if (load(chosen)) return true;
-        }
+        if (app_.ChooseImageFile(chosen, kChooseBackground) && !chosen.empty() && load(chosen))
+            return true;
     }
-    CurrentUi().MessageText(lastTried + " not found", MsgButtons::Ok, MsgIcon::Error);
+    CurrentUi().MessageText(failure.empty() ? lastTried + " not found" : failure, MsgButtons::Ok,
+                            MsgIcon::Error);
     return false;
 }
 

@@ -22,9 +22,16 @@ public:
     // New: after "All bounds will be destroyed!" answered other than No, every
     // object and masked area goes and the document has no name.
     void OnFileNew();
-    // Opens `path`, or asks for a document when path is null. 1 read, 0 not
-    // read: then nothing of the data store has changed.
+    // Opens `path`, or asks for a document when path is null (and then, for
+    // work not saved, whether to save it first). 1 read, 0 not read: then the
+    // objects, areas and background held are as they were. A file whose first
+    // line is not the version line holds no document and is refused.
     int OpenAioFile(const std::string* path);
+    // Before the work held goes (a document opened in its place, the window
+    // closed): with objects changed since the last save, asks "Save aio
+    // file?"; Yes saves under a name chosen in the save dialog, No lets the
+    // work go, Cancel keeps it. True when the work may go.
+    bool SaveModified();
     // Save (useCurrentName) or Save As. 1 when the document was stored whole.
     int SaveAioFile(bool useCurrentName);
     // Stores the data store as it stands under `path`, which becomes the

@@ -1,6 +1,7 @@
 #include "editor/core/image_buffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,14 @@ std::unique_ptr<uint8_t[]> AllocateBlock(int64_t w, int64_t h) {
     return image_io::TryAllocate(CImageBuffer::kHeaderSize + w * h * 4);
 }
 
+// `count` pixels of the 32-bit value `colour` (bytes from the lowest: blue,
+// green, red, fourth).
+void FillPixels(uint8_t* pixels, int64_t count, uint32_t colour) {
+    uint8_t pixel[4];
+    PutLE32(pixel, colour);
+    for (int64_t k = 0; k < count; ++k, pixels += 4) std::memcpy(pixels, pixel, 4);
+}
+
 }  // namespace
 
 void CImageBuffer::Adopt(std::unique_ptr<uint8_t[]> block, int w, int h) {
@@ -39,35 +48,46 @@ void CImageBuffer::Adopt(std::unique_ptr<uint8_t[]> block, int w, int h) {
     block_ = std::move(block);
     width_ = w;
     height_ = h;
+    cutShortAt_ = -1;
 }
 
 int CImageBuffer::Load(const std::string& path) {
     HostImage image(path, "r", OpenFailure::Silent);
     if (!image) return 0;
+    // The plug-in's close may touch errno: the cause is set after it.
+    auto fail = [&image](int error) {
+        image.Close();
+        errno = error;
+        return 0;
+    };
     const OXA_ImageInfo& info = image.info();
     const int w = info.width;
     const int h = info.height;
-    if (w < 1 || h < 1) return 0;
+    if (w < 1 || h < 1) return fail(OXA_ERR_UNSUPPORTED);
     if (int64_t{w} * h * 4 > kMaxPixelBytes) return -1;
 
     auto block = AllocateBlock(w, h);
     auto row = AllocateRow(w);
-    if (!block || !row) return 0;
+    if (!block || !row) return fail(ENOMEM);
 
     CurrentUi().SetStatusText("Loading background " + path);
     ProgressScope progress(h, true);
     uint8_t* pixels = block.get() + kHeaderSize;
-    for (int y = 0; y < h; ++y) {
-        // A row that fails fails the load: no half-filled picture is kept.
-        if (OXA_ReadRgbLine(image.handle(), y, row.get()) != 0) return 0;
+    int y = 0;
+    for (; y < h; ++y) {
+        if (OXA_ReadRgbLine(image.handle(), y, row.get()) != 0) break;
         image_io::RgbToPixels(row.get(), pixels + int64_t{y} * w * 4, w);
         progress.Step();
     }
+    // The rows read are kept; those never read would show memory nobody wrote.
+    const uint32_t grey = kNoPictureGrey * 0x010101u;
+    FillPixels(pixels + int64_t{y} * w * 4, int64_t{h - y} * w, grey);
     xResolution_ = image_io::ResolutionOrDefault(info.resolutionX);
     yResolution_ = image_io::ResolutionOrDefault(info.resolutionY);
     horizontalDrop_ = info.dropX;
     verticalDrop_ = info.dropY;
     Adopt(std::move(block), w, h);
+    cutShortAt_ = y < h ? y : -1;
     return 1;
 }
 
@@ -167,10 +187,7 @@ bool CImageBuffer::MakeSolid(int width, int height, uint32_t colour) {
     if (width < 1 || height < 1 || int64_t{width} * height * 4 > kMaxPixelBytes) return false;
     auto block = AllocateBlock(width, height);
     if (!block) return false;
-    uint8_t pixel[4];
-    PutLE32(pixel, colour);
-    uint8_t* p = block.get() + kHeaderSize;
-    for (int64_t k = 0; k < int64_t{width} * height; ++k, p += 4) std::memcpy(p, pixel, 4);
+    FillPixels(block.get() + kHeaderSize, int64_t{width} * height, colour);
     xResolution_ = kDefaultResolution;
     yResolution_ = kDefaultResolution;
     Adopt(std::move(block), width, height);

@@ -21,6 +21,9 @@ public:
     static constexpr int64_t kMaxResizedPixels = 36000000;
     // Resolution (pixels per millimetre) given to images whose file has none.
     static constexpr double kDefaultResolution = 10.0;
+    // Red, green and blue of places that hold no picture: the corners of a
+    // turned image and the rows of a file that ends early.
+    static constexpr uint8_t kNoPictureGrey = 192;
 
     CImageBuffer() = default;
     CImageBuffer(const CImageBuffer&) = delete;
@@ -28,8 +31,10 @@ public:
     CImageBuffer(CImageBuffer&&) noexcept = default;
     CImageBuffer& operator=(CImageBuffer&&) noexcept = default;
 
-    // 1 loaded; 0 not loaded (no file, no plug-in, a size below 1, a row that
-    // failed, memory short); -1 too big. On 0 and -1 the buffer is unchanged.
+    // 1 loaded; 0 not loaded (no file, no plug-in, a size below 1, memory
+    // short; errno then says which); -1 too big. On 0 and -1 the buffer is
+    // unchanged. A file that ends early still loads: the rows from the first
+    // that fails on are grey (see CutShortAt).
     int Load(const std::string& path);
     // Writes the image through the host: at full size for a box of 0 x 0 (or
     // with either side 0), else at exactly box width x box height, sampled.
@@ -54,6 +59,8 @@ public:
     bool MakeSolid(int width, int height, uint32_t colour);
 
     bool IsEmpty() const { return !block_; }
+    // The first row the last Load could not read, or -1 when it read them all.
+    int CutShortAt() const { return cutShortAt_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     double XResolution() const { return xResolution_; }
@@ -77,6 +84,7 @@ private:
     double yResolution_ = 0.0;
     int32_t horizontalDrop_ = 0;
     int32_t verticalDrop_ = 0;
+    int32_t cutShortAt_ = -1;
     std::unique_ptr<uint8_t[]> block_;
 };
 

@@ -15,9 +15,6 @@ namespace {
 using image_io::HostImage;
 using image_io::OpenFailure;
 
-// What a rotation shows where no source pixel lies.
-constexpr uint8_t kOutsideGrey = 192;
-
 // Byte offsets into a buffer row of the columns trunc(step x j), clamped to
 // the row; null when memory is short.
 std::unique_ptr<int64_t[]> SampleColumns(int64_t count, double step, int64_t width) {
@@ -142,7 +139,7 @@ bool CImageBuffer::SaveRotated(double degrees, const std::string& path) const {
                 if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
                     PutRgb(out, pixels + 4 * (sy * w + sx));
                 } else {
-                    out[0] = out[1] = out[2] = kOutsideGrey;
+                    out[0] = out[1] = out[2] = CImageBuffer::kNoPictureGrey;
                 }
             }
         }

@@ -66,4 +66,26 @@ bool FinishWrite(HostImage& image, bool rowsWritten) {
     return rowsWritten && closed == 0;
 }
 
+std::string HostFailure(int error, bool writing) {
+    switch (error) {
+        case 0:
+            return writing ? "a row could not be written" : "the file could not be read";
+        case OXA_ERR_NO_FORMAT:
+            return writing ? "no plug-in writes files of that name"
+                           : "no plug-in reads files of that kind";
+        case OXA_ERR_UNSUPPORTED:
+            return writing ? "the plug-in cannot write such an image"
+                           : "the plug-in cannot read such an image";
+        case OXA_ERR_COLORS:
+            if (writing) return "the plug-in cannot store these colours";
+            [[fallthrough]];
+        case OXA_ERR_READ:
+        case OXA_ERR_REPEAT:
+            return (writing ? "the plug-in failed (error " : "the file could not be read (error ") +
+                   std::to_string(error) + ")";
+        default:
+            return std::strerror(error);
+    }
+}
+
 }  // namespace tessaro::image_io

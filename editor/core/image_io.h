@@ -81,4 +81,8 @@ bool WriteImageInfo(HostImage& image, int64_t w, int64_t h, const std::string& p
 // Closes a write; true only when every row went out and the close succeeded.
 bool FinishWrite(HostImage& image, bool rowsWritten);
 
+// Why the host could not read (or write) an image, from the error number it
+// left: a system error or one of the plug-in interface's.
+std::string HostFailure(int error, bool writing);
+
 }  // namespace tessaro::image_io

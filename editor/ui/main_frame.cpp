@@ -133,23 +133,9 @@ void CMainFrame::OnActivate(wxActivateEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    if (event.CanVeto() && !app_.Saved() && app_.ObjectCount() > 0) {
-        switch (ShowMessage(IDS_SAVE_AIO, MsgButtons::YesNoCancel, MsgIcon::Question)) {
-            case MsgAnswer::Yes:
-                // Under a name chosen in the save dialog, even when the
-                // document has one; a save that does not happen keeps the
-                // window open.
-                if (CTessaroDoc(app_).SaveAioFile(false) != 1) {
-                    event.Veto();
-                    return;
-                }
-                break;
-            case MsgAnswer::No:
-                break;
-            default:
-                event.Veto();
-                return;
-        }
+    if (event.CanVeto() && !CTessaroDoc(app_).SaveModified()) {
+        event.Veto();
+        return;
     }
     Destroy();
 }

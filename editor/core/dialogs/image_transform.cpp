@@ -161,8 +161,9 @@ SpinPresenter::Outcome SpinPresenter::Rotate(std::string_view angleText) {
     return Transform(
         IDS_UNABLE_ROTATE,
         [&](const std::string& target, CImageBuffer& image) {
-            // The turned image is read back: what the file holds is what shows.
-            return app_.Background().SaveRotated(degrees, target) && image.Load(target) == 1;
+            // The turned image is read back whole: what the file holds is what shows.
+            return app_.Background().SaveRotated(degrees, target) && image.Load(target) == 1 &&
+                   image.CutShortAt() < 0;
         },
         [&](CMapObject& o) { o.Rotate(degrees, w, h); });
 }

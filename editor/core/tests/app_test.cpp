@@ -91,7 +91,7 @@ TEST_F(AppTest, StartUpActsOnTheCommandLine) {
 
     const std::string background = Targa("room.tga", 10, 10);
     const std::string document = dir.file("room.aio");
-    kex::testing::WriteFile(document, "H 0\n" + background + "\nENDHEADER\n");
+    kex::testing::WriteFile(document, "File version: x\nH 0\n" + background + "\nENDHEADER\n");
     CTessaroApp gui;
     a = StartUp(gui, {document}, dir.path());
     EXPECT_EQ(a.kind, StartAction::kOpen);
@@ -207,6 +207,35 @@ TEST_F(AppTest, LoadBackgroundAsksWhetherTheObjectsGo) {
     ASSERT_EQ(app.LoadBackground(first), 1);
     EXPECT_EQ(app.ObjectCount(), 0);
     EXPECT_EQ(ui.MessageIds(), std::vector<int>(3, IDS_BOUNDS_DESTROYED));
+}
+
+// Open image of a photograph whose file ends early: the rows read show, the
+// rest is grey, and the status bar says so after the load's own texts.
+TEST_F(AppTest, OpenImageOfAFileThatEndsEarly) {
+    const std::string path = Targa("cut.tga", 40, 30);
+    CutInHalf(path);
+    app.AppendObject(std::make_unique<CMapObject>(FramedSquare()));
+    ui.Answer(MsgAnswer::No);
+    dialogs.Choose(path);
+    app.OnOpenImage();
+    ASSERT_EQ(app.BackgroundPath(), path);
+    const CImageBuffer& bg = app.Background();
+    const int row = bg.CutShortAt();
+    ASSERT_GT(row, 0);
+    ASSERT_LT(row, 30);
+    EXPECT_EQ(bg.RowAddress(row - 1)[1], (row - 1) * 5);  // green of the last row read
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(bg.RowAddress(row)[4 * 39 + k], 192);
+    EXPECT_EQ(ui.statusTexts.back(), CutShortText(row, 30));
+    EXPECT_EQ(ui.titles.back(), "Tessaro");
+    EXPECT_FALSE(app.Saved());
+    EXPECT_EQ(app.ObjectCount(), 1);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_BOUNDS_DESTROYED});
+
+    // A whole one after it says nothing of the kind.
+    ui.Clear();
+    ASSERT_EQ(app.LoadBackground(Targa("whole.tga", 20, 10)), 1);
+    EXPECT_EQ(app.Background().CutShortAt(), -1);
+    EXPECT_EQ(ui.statusTexts.back(), "Welcome to KEX software!");
 }
 
 TEST_F(AppTest, ChooseImageFileRemembersEachKindsDirectory) {

@@ -116,6 +116,28 @@ TEST_F(ApplyTest, ABackgroundFileThatNoLongerMatchesStopsTheApply) {
     EXPECT_EQ(Pixels(app.Background()), file);
 }
 
+// A background whose file ends early is grey below its last row: Unmap gives
+// that back too, not the pattern.
+TEST_F(ApplyTest, UnmapOfABackgroundThatEndsEarlyGivesBackTheGrey) {
+    auto bytes = kex::testing::ReadFile(background);
+    bytes.resize(bytes.size() / 2);
+    kex::testing::WriteFile(background, bytes);
+    CImageBuffer bg;
+    ASSERT_EQ(bg.Load(background), 1);
+    ASSERT_GT(bg.CutShortAt(), 20);
+    ASSERT_LT(bg.CutShortAt(), 80);  // the bound holds rows on either side
+    app.SetBackground(std::move(bg), background);
+    const std::vector<uint8_t> loaded = Pixels(app.Background());
+    for (uint8_t mode : {MAP_FLAT, MAP_COLOR}) {
+        object->mode = mode;
+        ASSERT_TRUE(OnApplyCurrent(app));
+        ASSERT_NE(Pixels(app.Background()), loaded);
+        ASSERT_TRUE(OnApplyCurrent(app));
+        EXPECT_EQ(UnmapObject(app, 1), 1);
+        EXPECT_EQ(Pixels(app.Background()), loaded);
+    }
+}
+
 TEST_F(ApplyTest, ApplyCurrentWithoutItsPatternSaysSoAndChangesNothing) {
     object->patternFile = dir.file("missing.tga");
     EXPECT_TRUE(OnApplyCurrent(app));

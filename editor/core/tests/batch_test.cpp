@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +36,11 @@ protected:
         ASSERT_TRUE(bg.Save(dir.file("models/room.tga"), 0, 0));
         ASSERT_TRUE(test::GradientImage(16, 99).Save(dir.file("patterns/red.tga"), 0, 0));
 
+        Document("room.aio", "c:\\work\\room.tga");
+    }
+
+    // A document of one object in the group Sofa on the background `written`.
+    void Document(const std::string& name, const std::string& written) {
         std::vector<std::unique_ptr<CMapObject>> objects;
         objects.push_back(std::make_unique<CMapObject>(test::FramedSquare(10, 90)));
         objects.back()->name = "Default01";
@@ -42,10 +48,10 @@ protected:
         objects.back()->mode = MAP_COVER;
         std::vector<std::unique_ptr<MapPolyline>> masked;
         AioContent doc;
-        doc.backgroundPath = "c:\\work\\room.tga";
+        doc.backgroundPath = written;
         doc.objects = &objects;
         doc.maskedAreas = &masked;
-        WriteFile(dir.file("room.aio"), WriteAioText(doc));
+        WriteFile(dir.file(name), WriteAioText(doc));
     }
 
     // Runs tessaro in the scratch directory without a display; the exit status
@@ -55,8 +61,9 @@ protected:
                                         kex::testing::PluginDir() + "/tessaro " + args +
                                         " >out.txt 2>err.txt");
     }
-    std::string Err() {
-        const auto b = ReadFile(dir.file("err.txt"));
+    std::string Err() { return Text("err.txt"); }
+    std::string Text(const std::string& name) {
+        const auto b = ReadFile(dir.file(name));
         return {b.begin(), b.end()};
     }
     void Script(const std::string& name, const std::string& text) {
@@ -100,6 +107,7 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
     ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0700), 0);
     ASSERT_EQ(mkfifo(dir.file("pipe.aio").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(dir.file("patterns/pipe.tga").c_str(), 0600), 0);
+    WriteFile(dir.file("empty.aio"), "");
     struct Case {
         const char* script;  // null: no script file
         const char* args;
@@ -117,6 +125,8 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
          false},
         {"_MODEL=/dev/zero\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "zero: not a regular file", false},
         {"_MODEL=adir\n_BBOX=80x60\n", "-b s.txt o.tga", 1, "adir: Is a directory", false},
+        {"_MODEL=empty.aio\n_BBOX=80x60\n", "-b s.txt o.tga", 1,
+         "Error: empty.aio is not a Tessaro document", false},
         {"_MODEL=room.aio\n_BBOX=80\n", "-b s.txt o.tga", 1, "box is empty", false},
         {"_MODEL=room.aio\n_BBOX=80x60\n", "-b s.txt", 1,
          "tessaro.jpg: no plug-in writes files of that name", false},
@@ -148,6 +158,71 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
         std::remove(dir.file("o.tga").c_str());
         // Nothing else written or left behind.
         EXPECT_EQ(ListNames(dir.path()), kept);
+    }
+}
+
+// A background whose file ends early is mapped and saved as usual: the rows
+// it holds, grey below them, and the cut told with the status texts.
+TEST_F(BatchTest, BackgroundThatEndsEarlyIsMappedAndSaved) {
+    const std::string photo = dir.file("models/room.tga");
+    auto bytes = ReadFile(photo);
+    bytes.resize(bytes.size() / 2);
+    WriteFile(photo, bytes);
+    CImageBuffer cut;
+    ASSERT_EQ(cut.Load(photo), 1);
+    const int row = cut.CutShortAt();
+    ASSERT_GT(row, 0);
+    ASSERT_LT(row, 90);
+
+    Script("run.txt", "_MODEL=room.aio\nsofa=patterns/red.tga\n_BBOX=160x120\n");
+    ASSERT_EQ(Run("-b run.txt out.tga"), 0) << Err();
+    EXPECT_EQ(Err(), "");
+    EXPECT_NE(Text("out.txt").find("Image cut short at row " + std::to_string(row) +
+                                   " of 120: the rows below are grey"),
+              std::string::npos)
+        << Text("out.txt");
+    const CImageBuffer out = Load(dir.file("out.tga"));
+    ASSERT_EQ(out.Width(), 160);
+    ASSERT_EQ(out.Height(), 120);
+    // Outside the bound the picture is the one loaded; inside it is mapped.
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            if (x > 10 && x <= 90 && y >= 10 && y < 90) continue;
+            ASSERT_EQ(std::memcmp(out.RowAddress(y) + 4 * x, cut.RowAddress(y) + 4 * x, 3), 0)
+                << x << "," << y;
+        }
+    }
+    EXPECT_NE(std::memcmp(out.RowAddress(50) + 4 * 50, cut.RowAddress(50) + 4 * 50, 3), 0);
+    EXPECT_EQ(out.RowAddress(119)[0], 192);
+}
+
+// A background that is there but does not open is told with its cause.
+TEST_F(BatchTest, BackgroundThatDoesNotOpenSaysWhy) {
+    ASSERT_EQ(mkdir(dir.file("models/shelf.tga").c_str(), 0700), 0);
+    Document("shelf.aio", "c:\\work\\shelf.tga");
+    WriteFile(dir.file("models/notes.txt"), std::string(200, 'n'));
+    Document("notes.aio", "notes.txt");
+    Document("gone.aio", "gone.tga");
+    const struct {
+        const char* document;
+        std::string says;
+    } cases[] = {
+        {"shelf.aio", "background image " + dir.file("models/shelf.tga") + ": Is a directory"},
+        {"notes.aio", "background image " + dir.file("models/notes.txt") +
+                          ": no plug-in reads files of that kind"},
+        {"gone.aio", dir.file("models/gone.tga") + " not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        Script("s.txt", std::string("_MODEL=") + c.document + "\n_BBOX=80x60\n");
+        EXPECT_EQ(Run("-b s.txt o.tga"), 1);
+        EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+        EXPECT_EQ(Err().find("not found") != std::string::npos,
+                  c.says.find("not found") != std::string::npos)
+            << Err();
+        EXPECT_NE(Err().find("Cannot read the document " + std::string(c.document)),
+                  std::string::npos);
+        EXPECT_FALSE(FileExists(dir.file("o.tga")));
     }
 }
 

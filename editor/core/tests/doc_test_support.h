@@ -75,6 +75,18 @@ protected:
         return path;
     }
 
+    // Cuts the file at `path` to half its bytes, as a copy that stopped half way.
+    static void CutInHalf(const std::string& path) {
+        auto bytes = kex::testing::ReadFile(path);
+        bytes.resize(bytes.size() / 2);
+        kex::testing::WriteFile(path, bytes);
+    }
+    // The status text of a background whose file ended at `row` of `height`.
+    static std::string CutShortText(int row, int height) {
+        return "Image cut short at row " + std::to_string(row) + " of " + std::to_string(height) +
+               ": the rows below are grey";
+    }
+
     kex::testing::TempDir dir;
     oxadlg::Headless dialogs;
     DocUi ui;

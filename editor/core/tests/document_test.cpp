@@ -88,33 +88,67 @@ TEST_F(DocumentTest, SaveAsThenOpenGivesTheSameDocument) {
 TEST_F(DocumentTest, FailedOpenLeavesTheModelAsItWas) {
     Fill();
     const std::string saved = SaveCopy("room.aio");
+    const std::string path = dir.file("bad.aio");
+    const std::string noDocument = "Error: " + path + " is not a Tessaro document";
+    const std::string version = "File version: x\n";
     struct Case {
         const char* what;
         std::string text;
         std::vector<MsgAnswer> answers;
         std::vector<int> messages;
+        std::string lastText;  // of a message with a text of its own
     } cases[] = {
-        {"header error", "H 1\n500\nENDHEADER\n", {}, {IDS_HEADER_ERROR}},
-        {"unknown header tag", "H 9\n1\nENDHEADER\n", {}, {0}},
+        {"header error", version + "H 1\n500\nENDHEADER\n", {}, {IDS_HEADER_ERROR}, ""},
+        {"unknown header tag", version + "H 9\n1\nENDHEADER\n", {}, {0}, "Error: TAG 9 unknown"},
         {"background nowhere, no choice",
-         "H 0\n/nowhere/gone.tga\nH 1\n1\nENDHEADER\n",
+         version + "H 0\n/nowhere/gone.tga\nH 1\n1\nENDHEADER\n",
          {MsgAnswer::No, MsgAnswer::No},
-         {IDS_BOUNDS_DESTROYED, IDS_BACKGROUND_NOT_FOUND, 0}},
+         {IDS_BOUNDS_DESTROYED, IDS_BACKGROUND_NOT_FOUND, 0},
+         dir.path() + "/gone.tga not found"},
+        // No version line first: no document, whatever follows.
+        {"empty file", "", {}, {0}, noDocument},
+        {"random bytes",
+         std::string("\x89\xfe\0\x13"
+                     "ENDHEADER\nH 1\n1\n",
+                     20),
+         {},
+         {0},
+         noDocument},
+        {"no version line", "H 0\n" + background + "\nENDHEADER\n", {}, {0}, noDocument},
+        {"version line second", "\n" + version + "ENDHEADER\n", {}, {0}, noDocument},
+        {"version line cut", "File versio", {}, {0}, noDocument},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = dir.file("bad.aio");
         WriteFile(path, c.text);
         ui.Clear();
         for (MsgAnswer a : c.answers) ui.Answer(a);
         EXPECT_EQ(doc.OpenAioFile(&path), 0);
-        EXPECT_EQ(ui.MessageIds(), c.messages);
+        ASSERT_EQ(ui.MessageIds(), c.messages);
+        if (!c.lastText.empty()) {
+            EXPECT_EQ(ui.messages.back().text, c.lastText);
+        }
+        EXPECT_EQ(ui.messages.back().icon, MsgIcon::Error);
         EXPECT_EQ(app.ObjectCount(), 2);
+        EXPECT_EQ(app.Object(0)->name, "A");
         EXPECT_EQ(app.MaskedAreaCount(), 1);
         EXPECT_EQ(app.DocumentName(), saved);
         EXPECT_EQ(app.BackgroundPath(), background);
     }
-    EXPECT_EQ(ui.messages.back().text, dir.path() + "/gone.tga not found");
+}
+
+// The rest of the version line is not looked at, nor how it ends.
+TEST_F(DocumentTest, AnyVersionLineOpens) {
+    for (const char* line : {"File version: Tessaro2 - Version 3.34\r\n", "File version:\n",
+                             "File version:2\r\n", "File version: x"}) {
+        SCOPED_TRACE(line);
+        const std::string path = dir.file("doc.aio");
+        WriteFile(path, line + std::string("\nH 0\r\n") + background + "\r\nENDHEADER\r\n");
+        ui.Clear();
+        EXPECT_EQ(doc.OpenAioFile(&path), 1);
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(app.BackgroundPath(), background);
+    }
 }
 
 TEST_F(DocumentTest, MissingFileIsAFileError) {
@@ -230,6 +264,83 @@ TEST_F(DocumentTest, OpenThroughTheDialogReplacesAndRefusesTheOpenDocument) {
     EXPECT_EQ(ui.titles.back(), path);
 }
 
+// Work not saved is asked about before anything of it goes, as on closing:
+// Cancel keeps it, No lets it go, Yes saves it through the save dialog first.
+TEST_F(DocumentTest, OpenThroughTheDialogAsksAboutUnsavedWork) {
+    Fill();
+    const std::string other = SaveCopy("other.aio");
+    const std::string mine = SaveCopy("mine.aio");
+    app.Object(0)->name = "Changed";
+    app.SetSaved(false);
+    const std::string empty = dir.file("empty.aio");
+    WriteFile(empty, "");
+    struct Case {
+        const char* what;
+        std::vector<std::string> documents;  // chosen in the open, then the save dialog
+        std::vector<MsgAnswer> answers;
+        int result;
+        std::vector<int> messages;
+        std::string documentName;  // afterwards
+    } cases[] = {
+        // No question: the file is refused first.
+        {"no document", {empty}, {}, 0, {0}, mine},
+        {"cancel", {other}, {MsgAnswer::Cancel}, 0, {IDS_SAVE_AIO}, mine},
+        {"yes, save dialog cancelled", {other, ""}, {MsgAnswer::Yes}, 0, {IDS_SAVE_AIO}, mine},
+        // Saved over the very file chosen: that is the document open now.
+        {"yes, saved as the file chosen",
+         {other, other},
+         {MsgAnswer::Yes, MsgAnswer::Ok},
+         0,
+         {IDS_SAVE_AIO, 0},
+         other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.Clear();
+        ui.dialogs.clear();
+        ui.documents.assign(c.documents.begin(), c.documents.end());
+        for (MsgAnswer a : c.answers) ui.Answer(a);
+        EXPECT_EQ(doc.OpenAioFile(nullptr), c.result);
+        ASSERT_EQ(ui.MessageIds(), c.messages);
+        EXPECT_EQ(ui.dialogs.size(), c.documents.size());
+        EXPECT_EQ(app.DocumentName(), c.documentName);
+        ASSERT_EQ(app.ObjectCount(), 2);
+        EXPECT_EQ(app.Object(0)->name, "Changed");
+        EXPECT_EQ(app.MaskedAreaCount(), 1);
+        if (c.messages.size() > 0 && c.messages[0] == IDS_SAVE_AIO) {
+            EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNoCancel);
+            EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
+        }
+        app.SetDocumentName(mine);
+        app.SetSaved(false);
+    }
+    EXPECT_EQ(ui.messages.back().text, "Error: File already open");
+    EXPECT_NE(ReadText(other).find("Changed"), std::string::npos);
+
+    // Yes: saved under the name chosen, then the document chosen opens.
+    WriteFile(other, ReadText(mine));
+    const std::string kept = dir.file("kept.aio");
+    ui.Clear();
+    ui.documents = {other, kept};
+    ui.Answer(MsgAnswer::Yes);
+    ASSERT_EQ(doc.OpenAioFile(nullptr), 1);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_SAVE_AIO});
+    EXPECT_NE(ReadText(kept).find("Changed"), std::string::npos);
+    EXPECT_EQ(app.DocumentName(), other);
+    EXPECT_EQ(app.Object(0)->name, "A");
+
+    // No: the work goes unsaved.
+    app.Object(0)->name = "Changed again";
+    app.SetSaved(false);
+    ui.Clear();
+    ui.documents = {kept};
+    ui.Answer(MsgAnswer::No);
+    ASSERT_EQ(doc.OpenAioFile(nullptr), 1);
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_SAVE_AIO});
+    EXPECT_EQ(app.DocumentName(), kept);
+    EXPECT_EQ(app.Object(0)->name, "Changed");
+}
+
 TEST_F(DocumentTest, OpenByPathAddsMaskedAreas) {
     Fill();
     app.AppendMaskedArea(std::make_unique<MapPolyline>(Line(PL_MASKED, {{2, 2}, {6, 2}, {6, 6}})));
@@ -303,7 +414,7 @@ TEST_F(DocumentTest, RelativeNamesAreFoundBesideTheDocument) {
 
 TEST_F(DocumentTest, MissingBackgroundChosenByTheUser) {
     const std::string path = dir.file("doc.aio");
-    WriteFile(path, "H 0\n/gone/room.png\nH 1\n1\nENDHEADER\n");
+    WriteFile(path, "File version: x\nH 0\n/gone/room.png\nH 1\n1\nENDHEADER\n");
     ui.Answer(MsgAnswer::Yes);
     dialogs.Choose(background);
     ASSERT_EQ(doc.OpenAioFile(&path), 1);
@@ -312,10 +423,67 @@ TEST_F(DocumentTest, MissingBackgroundChosenByTheUser) {
     EXPECT_EQ(dialogs.requests[0].caption, "Open image");
 }
 
+// A background that ends early opens with its document; the status bar says
+// so last, after the patterns' own texts.
+TEST_F(DocumentTest, BackgroundThatEndsEarlyOpensAndSaysSoLast) {
+    Fill();
+    std::filesystem::create_directory(dir.file("pattern"));
+    const std::string pattern = Targa("pattern/red.tga", 8, 6, 9);
+    ASSERT_EQ(app.Patterns().Load(pattern, -1), 1);
+    app.Object(0)->patternFile = pattern;
+    const std::string path = SaveCopy("room.aio");
+    CutInHalf(background);
+
+    CTessaroApp other;
+    other.SetCurrentDir(dir.path());
+    ui.Clear();
+    ASSERT_EQ(CTessaroDoc(other).OpenAioFile(&path), 1);
+    const int row = other.Background().CutShortAt();
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(other.BackgroundPath(), background);
+    EXPECT_EQ(other.ObjectCount(), 2);
+    EXPECT_EQ(other.Object(0)->patternFile, pattern);
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_GE(ui.statusTexts.size(), 2u);
+    EXPECT_EQ(ui.statusTexts.back(), CutShortText(row, 30));
+    EXPECT_EQ(ui.statusTexts[ui.statusTexts.size() - 3], "Loading pattern  " + pattern);
+}
+
+// A background that is there but does not load is told with its cause, not as
+// missing: the last such one of the places tried.
+TEST_F(DocumentTest, BackgroundThereButNotLoadingIsToldWithItsCause) {
+    std::filesystem::create_directory(dir.file("shelf.tga"));
+    WriteFile(dir.file("notes.txt"), std::string(200, 'n'));
+    WriteFile(dir.file("short.tga"), "TGA");
+    struct Case {
+        std::string written;
+        std::string says;
+    } cases[] = {
+        {dir.file("shelf.tga"),
+         "Cannot load the background image " + dir.file("shelf.tga") + ": Is a directory"},
+        {"C:\\old\\notes.txt", "Cannot load the background image " + dir.file("notes.txt") +
+                                   ": no plug-in reads files of that kind"},
+        {dir.file("short.tga"), "Cannot load the background image " + dir.file("short.tga") +
+                                    ": the file could not be read (error 3002)"},
+        {"/gone/none.tga", dir.file("none.tga") + " not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string path = dir.file("doc.aio");
+        WriteFile(path, "File version: x\nH 0\n" + c.written + "\nENDHEADER\n");
+        ui.Clear();
+        ui.Answer(MsgAnswer::No);  // no image chosen instead
+        EXPECT_EQ(doc.OpenAioFile(&path), 0);
+        ASSERT_EQ(ui.MessageIds(), (std::vector<int>{IDS_BACKGROUND_NOT_FOUND, 0}));
+        EXPECT_EQ(ui.messages.back().text, c.says);
+        EXPECT_FALSE(app.HasBackground());
+    }
+}
+
 TEST_F(DocumentTest, BatchLooksOnlyInTheModelsDirectory) {
     app.SetBatchMode(true);
     const std::string path = dir.file("doc.aio");
-    WriteFile(path, "H 0\n" + background + "\nH 1\n1\nENDHEADER\n");
+    WriteFile(path, "File version: x\nH 0\n" + background + "\nH 1\n1\nENDHEADER\n");
     EXPECT_EQ(doc.OpenAioFile(&path), 0);
     EXPECT_EQ(ui.messages.back().text, dir.path() + "/models/room.tga not found");
     std::filesystem::create_directory(dir.file("models"));

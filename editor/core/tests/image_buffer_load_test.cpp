@@ -2,6 +2,7 @@
 // plug-in serving synthetic images and logging the rows asked of it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -79,36 +80,73 @@ TEST_F(LoadTest, FileWithoutResolutionGetsTen) {
     EXPECT_EQ(r.YResolution(), 10.0);
 }
 
-// Every failed load keeps the picture the buffer had.
+// Every failed load keeps the picture the buffer had; errno tells why.
 TEST_F(LoadTest, FailuresKeepThePreviousPicture) {
     const struct {
         const char* name;
         int w, h;
-        const char* fields;
         int result;
-        bool rowsAsked;
+        int error;  // errno after a result of 0
     } cases[] = {
-        {"failing row", 8, 6, "3", 0, true}, {"zero width", 0, 5, "", 0, false},
-        {"zero height", 5, 0, "", 0, false}, {"too big", 16385, 16385, "", -1, false},
-        {"negative", -4, 5, "", 0, false},
+        {"zero width", 0, 5, 0, OXA_ERR_UNSUPPORTED},
+        {"zero height", 5, 0, 0, OXA_ERR_UNSUPPORTED},
+        {"too big", 16385, 16385, -1, 0},
+        {"negative", -4, 5, 0, OXA_ERR_READ},  // refused by the plug-in
     };
     CImageBuffer b;
     ASSERT_EQ(b.Load(Synthetic("good", 5, 4)), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = Synthetic("bad", c.w, c.h, c.fields);
+        const std::string path = Synthetic("bad", c.w, c.h);
+        errno = 0;
         EXPECT_EQ(b.Load(path), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(errno, c.error);
+        }
         ExpectUnchanged(b, 5, 4);
-        EXPECT_EQ(!RowsAsked(path).empty(), c.rowsAsked);
+        EXPECT_TRUE(RowsAsked(path).empty());
         EXPECT_EQ(ui.OpenProgress(), 0);
     }
     EXPECT_EQ(b.Load(dir.file("missing.rec")), 0);
+    EXPECT_EQ(errno, ENOENT);
     ExpectUnchanged(b, 5, 4);
     EXPECT_TRUE(ui.messages.empty());  // the caller reports
     // An empty buffer stays empty.
     CImageBuffer empty;
-    EXPECT_EQ(empty.Load(Synthetic("bad2", 8, 6, "0")), 0);
+    EXPECT_EQ(empty.Load(Synthetic("bad2", 0, 6)), 0);
     EXPECT_TRUE(empty.IsEmpty());
+}
+
+// A file that ends early loads: the rows read are kept, every row from the
+// first that failed is grey, and the buffer tells where the file ended.
+TEST_F(LoadTest, FileThatEndsEarlyKeepsItsRowsAndGreysTheRest) {
+    CImageBuffer b;
+    for (int failing : {3, 0, 5}) {
+        SCOPED_TRACE(failing);
+        ASSERT_EQ(b.Load(Synthetic("good", 5, 4)), 1);
+        ui.Clear();
+        const std::string path = Synthetic("cut", 8, 6, std::to_string(failing));
+        ASSERT_EQ(b.Load(path), 1);
+        ASSERT_EQ(b.Width(), 8);
+        ASSERT_EQ(b.Height(), 6);
+        EXPECT_EQ(b.CutShortAt(), failing);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const Rgb want = y < failing ? SyntheticAt(x, y) : Rgb{192, 192, 192};
+                ASSERT_EQ(PixelAt(b, x, y), want) << x << "," << y;
+                ASSERT_EQ(b.RowAddress(y)[4 * x + 3], 0);
+            }
+        }
+        std::vector<int> asked(failing + 1);
+        for (int y = 0; y <= failing; ++y) asked[y] = y;
+        EXPECT_EQ(RowsAsked(path), asked);  // nothing after the row that failed
+        EXPECT_EQ(ui.progressSteps, failing);
+        EXPECT_EQ(ui.OpenProgress(), 0);
+        EXPECT_TRUE(ui.messages.empty());  // the caller reports
+    }
+    // A whole picture loaded after it is whole again.
+    ASSERT_EQ(b.Load(Synthetic("good", 5, 4)), 1);
+    EXPECT_EQ(b.CutShortAt(), -1);
 }
 
 TEST_F(LoadTest, ResizeAsksRowsInOrderAndSamplesTruncated) {

@@ -193,7 +193,7 @@ TEST_F(TargaTest, SaveSamplesIntoTheBox) {
 }
 
 // A header that claims 16385 x 16385 pixels is refused before any allocation.
-TEST_F(TargaTest, TooBigAndTruncatedFilesKeepThePicture) {
+TEST_F(TargaTest, TooBigFileKeepsThePicture) {
     std::vector<uint8_t> header(128, 0);
     header[2] = 2;  // true colour, uncompressed
     header[12] = 0x01, header[13] = 0x40, header[14] = 0x01, header[15] = 0x40;
@@ -201,15 +201,39 @@ TEST_F(TargaTest, TooBigAndTruncatedFilesKeepThePicture) {
     header[17] = 0x20;
     kex::testing::WriteFile(dir.file("big.tga"), header);
     EXPECT_EQ(image.Load(dir.file("big.tga")), -1);
-
-    const std::string plain = dir.file("plain.tga");
-    ASSERT_EQ(Shell("pamtotga -rgb -norle " + source + " > " + plain), 0);
-    auto bytes = kex::testing::ReadFile(plain);
-    bytes.resize(bytes.size() / 2);
-    kex::testing::WriteFile(dir.file("cut.tga"), bytes);
-    EXPECT_EQ(image.Load(dir.file("cut.tga")), 0);
-
     ExpectSame(image, ReadPpm(source));
+}
+
+// A file cut in the middle of its pixels loads the rows that are there: the
+// top rows of a file stored top row first. Stored bottom row first, its top
+// row is missing, and so is every row after it.
+TEST_F(TargaTest, TruncatedFileLoadsTheRowsItHolds) {
+    const Ppm p = ReadPpm(source);
+    for (bool topFirst : {true, false}) {
+        SCOPED_TRACE(topFirst);
+        // Uncompressed true colour, no image id: 18 bytes, then blue, green, red.
+        std::vector<uint8_t> bytes = {
+            0, 0, 2, 0,           0, 0,           0, 0,  0,
+            0, 0, 0, uint8_t(kW), 0, uint8_t(kH), 0, 24, uint8_t(topFirst ? 0x20 : 0)};
+        for (int r = 0; r < kH; ++r) {
+            const int y = topFirst ? r : kH - 1 - r;
+            for (int x = 0; x < kW; ++x) {
+                const Rgb c = p.At(x, y);
+                bytes.insert(bytes.end(), {c[2], c[1], c[0]});
+            }
+        }
+        const int whole = topFirst ? 9 : 0;
+        bytes.resize(18 + 9 * kW * 3 + 5);  // nine rows and a bit of the tenth
+        kex::testing::WriteFile(dir.file("cut.tga"), bytes);
+        ASSERT_EQ(image.Load(dir.file("cut.tga")), 1);
+        EXPECT_EQ(image.CutShortAt(), whole);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const Rgb want = y < whole ? p.At(x, y) : Rgb{192, 192, 192};
+                ASSERT_EQ(PixelAt(image, x, y), want) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

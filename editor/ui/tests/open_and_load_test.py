@@ -1,0 +1,127 @@
+"""Open image of a photograph whose file ends early shows the rows it holds,
+grey below them, and the status bar says where it was cut. File > Open
+file ... with unsaved work asks as closing does, Cancel keeping the work; a
+file that holds no document is refused with a message, the work kept."""
+import os
+import re
+import shutil
+import sys
+
+import pyatspi
+from PIL import Image
+
+from tessaro_driver import GREY, Photo, Session, wait_for
+
+BLUE = (0, 0, 255)
+
+
+def shot_of_box(ed, box, name):
+    """A screenshot once the message box shows its text on the screen."""
+    shot = s.artefact(name)
+
+    def painted():
+        ed.screenshot(shot)
+        e = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        inside = Image.open(shot).convert('L').crop((e.x, e.y, e.x + e.width, e.y + e.height))
+        return sum(1 for v in inside.getdata() if v < 80) > 100
+    wait_for('the message box on the screen', painted)
+
+
+def bound_pixels(ed, name):
+    """How many pixels of the screen show the blue of the bounds."""
+    shot = s.artefact(name)
+    ed.screenshot(shot)
+    return list(Image.open(shot).convert('RGB').getdata()).count(BLUE)
+
+
+with Session(sys.argv) as s:
+    document = s.demo + '/drape.aio'
+    # The demo photograph as a copy that stopped at four fifths of its bytes.
+    photo = open(s.demo + '/models/drape.tga', 'rb').read()
+    cut = os.path.join(s.dir, 'cut.tga')
+    with open(cut, 'wb') as f:
+        f.write(photo[:len(photo) * 4 // 5])
+    other = os.path.join(s.demo, 'other.aio')
+    shutil.copy(document, other)
+    empty = os.path.join(s.demo, 'empty.aio')
+    open(empty, 'w').close()
+
+    ed = s.start(document)
+    ed.wait_splash_gone()
+    ed.activate()
+    wait_for('the zoom pane', lambda: ed.status(1) == '1:1')
+    bounds = bound_pixels(ed, 'open_and_load_start.png')
+    assert bounds > 1000, bounds
+
+    # Open image of the cut photograph, the objects kept.
+    ed.menu('File', 'Open image ...')
+    ed.choose_file(ed.dialog('Open image'), cut)
+    box, texts, buttons = ed.message_box()
+    assert any('All bounds will be destroyed!' in t for t in texts), texts
+    ed.press('No', box)
+    ed.gone(box, 'the question')
+    wait_for('the title', lambda: ed.title() == 'Tessaro')
+    said = wait_for('the cut told', lambda: re.fullmatch(
+        r'Image cut short at row (\d+) of 600: the rows below are grey', ed.status(0)))
+    row = int(said.group(1))
+    assert 300 < row < 600, row
+    picture = Photo(ed, s.artefact('open_and_load_cut.png'))
+    assert (picture.num, picture.den) == (1, 1)
+    shot = Image.open(s.artefact('open_and_load_cut.png')).convert('RGB')
+    source = Image.open(s.demo + '/models/drape.tga').convert('RGB')
+
+    def shown(y, top):
+        """Image row y as the screen shows it, with the picture's first row
+        at `top`, and as the file holds it, in pairs where no bound covers it."""
+        pairs = [(shot.getpixel((picture.left + x, top + y)), source.getpixel((x, y)))
+                 for x in range(0, 800, 4)]
+        return [p for p in pairs if p[0] != BLUE]
+
+    def same(y, top):
+        pairs = shown(y, top)
+        return sum(a == b for a, b in pairs) > len(pairs) * 9 // 10
+    # The view may show its first row twice: the picture's rows as the file's.
+    top = next(t for t in (picture.top, picture.top + 1) if same(100, t))
+    assert same(row - 1, top), 'the last row read is not shown'
+    for y in (row, (row + 600) // 2, 599):
+        assert {a for a, _ in shown(y, top)} == {GREY}, y
+    assert bound_pixels(ed, 'open_and_load_kept.png') > 1000
+
+    # The work is not saved: opening another document asks first; Cancel keeps it.
+    ed.menu('File', 'Open file ...')
+    ed.choose_file(ed.dialog('Open'), other)
+    box, texts, buttons = ed.message_box()
+    assert texts == ['Save aio file?'], texts
+    assert sorted(buttons) == ['Cancel', 'No', 'Yes'], buttons
+    shot_of_box(ed, box, 'open_and_load_question.png')
+    ed.press('Cancel', box)
+    ed.gone(box, 'the question')
+    assert ed.title() == 'Tessaro', ed.title()
+    assert ed.status(0).startswith('Image cut short'), ed.status(0)
+    assert bound_pixels(ed, 'open_and_load_cancelled.png') > 1000
+
+    # A file of no bytes holds no document: refused before any question.
+    ed.menu('File', 'Open file ...')
+    ed.choose_file(ed.dialog('Open'), empty)
+    box, texts, buttons = ed.message_box()
+    assert texts == ['Error: ' + empty + ' is not a Tessaro document'], texts
+    shot_of_box(ed, box, 'open_and_load_refused.png')
+    ed.press(buttons[0], box)
+    ed.gone(box, 'the message')
+    assert ed.title() == 'Tessaro', ed.title()
+    assert bound_pixels(ed, 'open_and_load_refused_kept.png') > 1000
+
+    # No lets the work go: the other document opens on its own photograph.
+    ed.menu('File', 'Open file ...')
+    ed.choose_file(ed.dialog('Open'), other)
+    box, texts, buttons = ed.message_box()
+    assert texts == ['Save aio file?'], texts
+    ed.press('No', box)
+    ed.gone(box, 'the question')
+    wait_for('the other document', lambda: ed.title() == other)
+    assert not ed.status(0).startswith('Image cut short'), ed.status(0)
+
+    ed.menu('File', 'Exit')
+    box, texts, buttons = ed.message_box()
+    ed.press('No', box)
+    assert ed.finish() == 0

@@ -15,10 +15,11 @@ bool IsRegularFile(const std::string& path) {
 std::string NotAFileToRead(const std::string& path) {
     struct stat st;
     const int error = stat(path.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (error == 0) return S_ISREG(st.st_mode) ? "" : "not a regular file";
-    std::string reason = std::strerror(error);
+    // Set in every case: a number left over from an earlier call would tell
+    // a pipe from a missing file wrongly.
     errno = error;
-    return reason;
+    if (error == 0) return S_ISREG(st.st_mode) ? "" : "not a regular file";
+    return std::strerror(error);
 }
 
 }  // namespace tessaro

@@ -455,6 +455,7 @@ TEST_F(DocumentTest, BackgroundThereButNotLoadingIsToldWithItsCause) {
     std::filesystem::create_directory(dir.file("shelf.tga"));
     WriteFile(dir.file("notes.txt"), std::string(200, 'n'));
     WriteFile(dir.file("short.tga"), "TGA");
+    ASSERT_EQ(mkfifo(dir.file("pipe.tga").c_str(), 0600), 0);
     struct Case {
         std::string written;
         std::string says;
@@ -466,6 +467,9 @@ TEST_F(DocumentTest, BackgroundThereButNotLoadingIsToldWithItsCause) {
         {dir.file("short.tga"), "Cannot load the background image " + dir.file("short.tga") +
                                     ": the file could not be read (error 3002)"},
         {"/gone/none.tga", dir.file("none.tga") + " not found"},
+        // Found only after a place where nothing was: a pipe is still no image.
+        {"/gone/pipe.tga",
+         "Cannot load the background image " + dir.file("pipe.tga") + ": not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);

@@ -35,14 +35,6 @@ def screen_part(ed, acc, shot):
                                                  box.y + box.height))
 
 
-def set_text(ed, window, name, value):
-    field = find(window, 'text', name)
-    ed.click(field)
-    ed.key('ctrl+a')
-    ed.type(value)
-    wait_for(name + ' typed', lambda: field.queryText().getText(0, -1) == value)
-
-
 with Session(sys.argv) as s:
     document = s.demo + '/drape.aio'
     models = s.demo + '/models'
@@ -52,7 +44,7 @@ with Session(sys.argv) as s:
     # Backgrounds are looked for beside the demo's photograph.
     ed.menu('View', 'Options ...')
     d = ed.dialog('Options')
-    set_text(ed, d, 'Background image', models)
+    ed.set_text(d, 'Background image', models)
     ed.press('OK', d)
     ed.gone(d, 'Options')
 

@@ -19,13 +19,6 @@ def labels(window):
     return [a.name for a in walk(window) if a.getRoleName() == 'label']
 
 
-def set_text(ed, window, name, value):
-    ed.click(find(window, 'text', name))
-    ed.key('ctrl+a')
-    ed.type(value)
-    wait_for(name + ' typed', lambda: texts(window, name)[0] == value)
-
-
 def statistics(ed):
     """The image's size in pixels and the number of objects."""
     ed.menu('View', 'Properties ...')
@@ -72,14 +65,14 @@ with Session(sys.argv) as s:
     d = ed.dialog('Image resize')
     assert find(d, 'check box', 'Keep aspect ratio') and find(d, 'check box',
                                                               'Overwrite original image')
-    set_text(ed, d, 'Width %', '600')
+    ed.set_text(d, 'Width %', '600')
     ed.key('Return')
     box, shown, buttons = ed.message_box()
     assert shown == ['Wrong scale value'], shown
     ed.press(buttons[0], box)
     ed.gone(box, 'the message')
     wait_for('both back to 100', lambda: texts(d, 'Width %') == ['100'])
-    set_text(ed, d, 'Width %', '50')
+    ed.set_text(d, 'Width %', '50')
     ed.key('Return')
     wait_for('the new size', lambda: '400' in labels(d) and '300' in labels(d))
     assert texts(d, 'Height %') == ['50']

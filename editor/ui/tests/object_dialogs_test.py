@@ -12,15 +12,6 @@ def text_of(window, name):
     return find(window, 'text', name).queryText().getText(0, -1)
 
 
-def set_text(ed, window, name, value):
-    ed.click(find(window, 'text', name))
-    ed.key('ctrl+a')
-    ed.key('BackSpace')
-    if value:
-        ed.type(value)
-    wait_for(name + ' typed', lambda: text_of(window, name) == value)
-
-
 def records(document, name):
     """The values of the object records `name` ("O 5": scale, "O 7": mode), in order."""
     lines = open(document).read().split('\n')
@@ -50,13 +41,13 @@ with Session(sys.argv) as s:
         __import__('pyatspi').STATE_SENSITIVE) else None)(find(d, 'radio button', 'Flat cover'))))
     wait_for('the forced mode listed', lambda: 'Left curtain\nFLAT' in [
         a.name for a in walk(find(d, 'table')) if a.getRoleName() == 'table cell'])
-    set_text(ed, d, 'Scale %', '501')
+    ed.set_text(d, 'Scale %', '501')
     ed.press('Apply', d)
     box, shown, buttons = ed.message_box()
     assert shown == ['Please enter an integer between 0 and 500.'], shown
     ed.press(buttons[0], box)
     ed.gone(box, 'the message')
-    set_text(ed, d, 'Scale %', '50')
+    ed.set_text(d, 'Scale %', '50')
     ed.screenshot(s.artefact('map_group.png'))
     ed.press('Apply', d)
     ed.gone(d, 'Map group')
@@ -72,8 +63,8 @@ with Session(sys.argv) as s:
     for swatch in ('Bound color', 'Grid color', 'Horizontal vector color',
                    'Vertical vector color', 'Selection color'):
         assert find(d, 'panel', swatch), swatch
-    set_text(ed, d, 'Background image', '/photos/rooms')
-    set_text(ed, d, 'Pattern image', '')
+    ed.set_text(d, 'Background image', '/photos/rooms')
+    ed.set_text(d, 'Pattern image', '')
     ed.screenshot(s.artefact('options.png'))
     ed.press('OK', d)
     ed.gone(d, 'Options')
@@ -83,7 +74,7 @@ with Session(sys.argv) as s:
     d = ed.dialog('Options')
     assert text_of(d, 'Background image') == '/photos/rooms'
     assert text_of(d, 'Pattern image') == s.dir, text_of(d, 'Pattern image')
-    set_text(ed, d, 'AIO file', '/elsewhere')
+    ed.set_text(d, 'AIO file', '/elsewhere')
     ed.press('Cancel', d)
     ed.gone(d, 'Options')
     assert '/elsewhere' not in open(s.env['KEX_REGISTRY_USER']).read()

@@ -244,6 +244,17 @@ class Editor:
         self.click(wait_for('button ' + button_name,
                             lambda: find(window, 'push button', button_name)))
 
+    def set_text(self, window, name, value):
+        """Replaces the text of the field called name (the first of them) by
+        value, typed, and waits until the field holds it."""
+        field = find(window, 'text', name)
+        self.click(field)
+        self.key('ctrl+a')
+        self.key('BackSpace')
+        if value:
+            self.type(value)
+        wait_for(name + ' typed', lambda: field.queryText().getText(0, -1) == value)
+
     def choose_file(self, dialog, path):
         """Puts a full path in place of a file chooser's name field text
         through accessibility (typed keys can be lost while the chooser is

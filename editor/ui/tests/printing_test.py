@@ -159,10 +159,20 @@ with Session(sys.argv) as s:
     ed.menu('File', 'Print Preview')
     preview = ed.dialog('Print Preview')
     wait_for('one page to show', lambda: any(a.name == '/ 1' for a in walk(preview)))
-    # The same margins as on paper: 10 mm of the sheet's 210.
-    margins = wait_for('the sheet drawn', lambda: preview_margins(
-        ed, preview, s.artefact('print_preview.png')))
-    assert all(abs(m - 10 / 210) < 0.005 for m in margins), margins
+    # The same margins as on paper: 10 mm of the sheet's 210. The preview
+    # may show the sheet before the page is painted on it: measured again
+    # until it shows them, or the time is up.
+    measured = [None]
+
+    def sheet_with_margins():
+        measured[0] = preview_margins(ed, preview, s.artefact('print_preview.png'))
+        return all(abs(m - 10 / 210) < 0.005 for m in measured[0])
+    try:
+        wait_for('the sheet drawn with its margins', sheet_with_margins, timeout=20)
+    except AssertionError:
+        pass
+    margins = measured[0]
+    assert margins is not None and all(abs(m - 10 / 210) < 0.005 for m in margins), margins
     ed.press('Close', preview)
     ed.gone(preview, 'the preview')
 

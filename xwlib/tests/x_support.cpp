@@ -264,6 +264,19 @@ void FindNamed(Display* dpy, Window w, const std::string& title, std::vector<Win
     }
 }
 
+// Whether another client holds the pointer: a pop-up takes it once it shows,
+// and a click before that would land before it listens. Probing takes the
+// pointer for an instant when it is free; the pop-up's own grab tries again.
+bool PointerHeldElsewhere(Display* dpy) {
+    const int r = XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync,
+                               None, None, CurrentTime);
+    if (r == GrabSuccess) {
+        XUngrabPointer(dpy, CurrentTime);
+        XSync(dpy, False);
+    }
+    return r == AlreadyGrabbed;
+}
+
 }  // namespace
 
 Window Player::WaitFor(const std::string& title, int ms) {
@@ -283,8 +296,11 @@ Window Player::WaitFor(const std::string& title, int ms) {
             const std::vector<Window> named = Named(title);
             if (!named.empty()) found = named.front();
         }
+        if (found && title.empty()) {
+            while (!PointerHeldElsewhere(dpy_) && NowMs() < end) Pause(5);
+        }
         if (found) {
-            Pause(100);  // drawn and grabbed by now
+            Pause(100);  // drawn by now
             return found;
         }
         Pause(20);

@@ -55,7 +55,7 @@ with Session(sys.argv) as s:
 
     ed.menu('Objects', 'Apply', 'Group')
     d = ed.dialog('Map group')
-    group = find(d, 'combo box', 'Group')
+    group = wait_for('the group list', lambda: find(d, 'combo box', 'Group'))
     assert group.name == 'Group' and [a.name for a in walk(group)
                                       if a.getRoleName() == 'menu item'] == ['curtains', 'valance']
     cells = [a.name for a in walk(find(d, 'table')) if a.getRoleName() == 'table cell' and a.name]

@@ -99,7 +99,7 @@ void CTessaroView::Crop(const ViewRect& client) {
     }
     CImageBuffer cropped;
     if (host_) host_->SetWaitCursor(true);
-    const bool loaded = cropped.LoadFileCrop(left, top, right, bottom, m_strImagePath);
+    const bool loaded = cropped.LoadCroppedOf(image, left, top, right, bottom, m_strImagePath);
     if (host_) host_->SetWaitCursor(false);
     if (!loaded) {
         RedrawNow();

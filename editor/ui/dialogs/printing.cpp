@@ -132,6 +132,9 @@ void PreviewImage(wxWindow* parent, CTessaroView& view) {
     frame->Initialize();
     frame->Centre();
     frame->Show();
+    // It disables the editor's windows, and the window manager may leave the
+    // keyboard with them: it asks for the keyboard itself.
+    frame->Raise();
 }
 
 }  // namespace tessaro::gui

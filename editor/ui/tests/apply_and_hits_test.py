@@ -56,8 +56,11 @@ def shows_no_outline(s, ed, photo, size, name):
     """Neither bounds nor vectors checked in the View menu, drawn over the
     photograph or shown by the state icons."""
     assert view_checks(ed) == (False, False), name
-    assert outline_pixels(ed, photo, size, s.artefact(name + '.png')) == 0, name
-    assert not state_icons_shown(ed, s.artefact(name + '_icons.png')), name
+    # The redraw that follows the command may come a little after it.
+    wait_for(name + ' without outlines',
+             lambda: outline_pixels(ed, photo, size, s.artefact(name + '.png')) == 0, timeout=20)
+    wait_for(name + ' without state icons',
+             lambda: not state_icons_shown(ed, s.artefact(name + '_icons.png')), timeout=20)
 
 
 def shows_near(image, photo, point, rgb):

@@ -50,8 +50,8 @@ with Session(sys.argv) as s:
     ed.wait_splash_gone()
     ed.activate()
     wait_for('the zoom pane', lambda: ed.status(1) == '1:1')
-    bounds = bound_pixels(ed, 'open_and_load_start.png')
-    assert bounds > 1000, bounds
+    wait_for('the bounds painted', lambda: bound_pixels(ed, 'open_and_load_start.png') > 1000,
+             timeout=20)
 
     # Open image of the cut photograph, the objects kept.
     ed.menu('File', 'Open image ...')

@@ -50,10 +50,12 @@ def pick(ed, photo, window, start, point, swatch, name):
     ed.click(start)
     at = photo.screen(*point)
     move_pointer(*at)
-    # The photograph shows without outlines, and the window follows the mouse.
-    seen = screen_colour(ed, at, s.artefact(name + '.png'))
-    wait_for('the hovered colour in the window',
-             lambda: shows(ed, swatch, s.artefact(name + '_window.png')) == seen)
+    # The photograph shows without outlines, and the window follows the mouse;
+    # both are read again until they agree, as the view redraws on its own time.
+    def followed():
+        seen = screen_colour(ed, at, s.artefact(name + '.png'))
+        return seen if shows(ed, swatch, s.artefact(name + '_window.png')) == seen else None
+    seen = wait_for('the hovered colour in the window', followed)
     xdotool('click', '1')
     return seen
 

@@ -173,6 +173,17 @@ with Session(sys.argv) as s:
         pass
     margins = measured[0]
     assert margins is not None and all(abs(m - 10 / 210) < 0.005 for m in margins), margins
+    # The preview has the keyboard as it opens: Escape closes it.
+    wait_for('the preview to have the keyboard',
+             lambda: ed.focused_window_name() == 'Print Preview', timeout=20)
+    ed.key('Escape')
+    ed.gone(preview, 'the preview')
+    wait_for('the main window to have the keyboard',
+             lambda: ed.focused_window_name() == ed.title())
+
+    # Its Close button closes it as well.
+    ed.menu('File', 'Print Preview')
+    preview = ed.dialog('Print Preview')
     ed.press('Close', preview)
     ed.gone(preview, 'the preview')
 

@@ -26,12 +26,18 @@ with Session(sys.argv) as s:
     assert ed.status(0) == 'Welcome to KEX software!', ed.status(0)
 
     shot = s.artefact('editor_started.png')
-    ed.screenshot(shot)
-    pixels = list(Image.open(shot).convert('RGB').getdata())
-    bounds = pixels.count((0, 0, 255))
-    corner = pixels.count((168, 168, 168))
-    assert bounds > 1000, bounds  # the blue bounds of the three objects
-    assert corner >= 16 * 16, corner  # the square between the scroll bars
+    counts = [None]
+
+    def painted():
+        ed.screenshot(shot)
+        pixels = list(Image.open(shot).convert('RGB').getdata())
+        counts[0] = (pixels.count((0, 0, 255)), pixels.count((168, 168, 168)))
+        # The blue bounds of the three objects; the square between the scroll bars.
+        return counts[0][0] > 1000 and counts[0][1] >= 16 * 16
+    try:
+        wait_for('the bounds and the corner painted', painted, timeout=20)
+    except AssertionError:
+        raise AssertionError(counts[0]) from None
 
     ed.activate()
     ed.menu('File', 'Exit')

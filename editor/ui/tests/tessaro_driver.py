@@ -120,7 +120,21 @@ class Editor:
         return next((w for w in self.top_levels() if w.name == 'K.E.X.' and showing(w)), None)
 
     def wait_splash_gone(self):
-        wait_for('the splash to close', lambda: self.splash() is None)
+        """Waits until the splash is neither listed nor on the screen. A
+        window just shown can be VISIBLE and not yet SHOWING, and a query
+        that fails tells nothing, so neither counts as gone. The main window
+        shows only once the splash has been painted: a splash not found
+        after that has really closed, not yet to come."""
+        wait_for('the main window to show', lambda: showing(self.main_window()))
+        wait_for('the splash to close', self._splash_closed)
+
+    def _splash_closed(self):
+        if any(w.name == 'K.E.X.' for w in self.top_levels()):
+            return False
+        mapped = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', r'^K\.E\.X\.$'],
+                                capture_output=True, text=True)
+        # xdotool says 1 and prints nothing when no window matches.
+        return mapped.returncode == 1 and not mapped.stdout.strip()
 
     def dialog(self, name_part):
         """A window of the editor other than the main one, showing."""
@@ -321,19 +335,36 @@ class Photo:
     def __init__(self, ed, shot):
         zoom = wait_for('the zoom pane', lambda: ed.status(1) if ':' in ed.status(1) else None)
         self.num, self.den = (int(v) for v in zoom.split(':'))
+        # The view may not have painted yet, or still be on its way: the
+        # place counts once two screenshots in a row agree on it.
+        last = [None]
+
+        def settled():
+            place = self._find(ed, shot)
+            if place is not None and place == last[0]:
+                return place
+            last[0] = place
+            return None
+        self.left, self.top = wait_for('the photograph on the screen', settled)
+
+    @staticmethod
+    def _find(ed, shot):
         ed.screenshot(shot)
         image = Image.open(shot).convert('RGB')
         frame = ed.main_window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         y = frame.y + frame.height // 2
-        x = next(x for x in range(frame.x, frame.x + frame.width)
-                 if image.getpixel((x, y)) == GREY)
-        while image.getpixel((x, y)) == GREY:
+        right = frame.x + frame.width
+        x = next((x for x in range(frame.x, right) if image.getpixel((x, y)) == GREY), None)
+        if x is None:
+            return None
+        while x < right and image.getpixel((x, y)) == GREY:
             x += 1
-        self.left = x
+        if x >= right:
+            return None
         column = x + 20
-        while image.getpixel((column, y - 1)) != GREY:
+        while y > frame.y and image.getpixel((column, y - 1)) != GREY:
             y -= 1
-        self.top = y
+        return (x, y) if y > frame.y else None
 
     def screen(self, x, y):
         """The screen pixel that the view takes for image point (x, y); x and

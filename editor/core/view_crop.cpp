@@ -127,6 +127,8 @@ void CTessaroView::Crop(const ViewRect& client) {
         RedrawNow();
         return;
     }
+    // The cut picture is whole on disk: a note that the old one was cut short no longer holds.
+    if (image.CutShortAt() >= 0) ResetStatusText();
     app_.SetBackground(std::move(cropped), target);
     SyncBackground();
     for (int i = 0; i < app_.ObjectCount();) {

@@ -179,6 +179,9 @@ TEST_F(CropTest, ACropIntoTheRowsAFileLacksCutsThePictureShown) {
     }
     EXPECT_EQ(app.Background().Height(), 80);
     EXPECT_EQ(app.BackgroundPath(), photo);
+    // The note that the picture was cut short went with it.
+    ASSERT_FALSE(ui.statusTexts.empty());
+    EXPECT_EQ(ui.statusTexts.back(), "Welcome to KEX software!");
 }
 
 TEST_F(CropTest, ANewFileBecomesTheBackground) {

@@ -29,9 +29,10 @@ int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::strin
     return result;
 }
 
-void ReportCutShort(const CImageBuffer& image) {
+void ReportCutShort(const CImageBuffer& image, const std::string& file) {
     if (image.CutShortAt() < 0) return;
-    CurrentUi().SetStatusText("Image cut short at row " + std::to_string(image.CutShortAt()) +
+    const std::string what = file.empty() ? "Image" : "Background image " + file;
+    CurrentUi().SetStatusText(what + " cut short at row " + std::to_string(image.CutShortAt()) +
                               " of " + std::to_string(image.Height()) +
                               ": the rows below are grey");
 }

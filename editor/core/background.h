@@ -15,7 +15,9 @@ int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::strin
 
 // After a background was taken: a picture whose file ended early says so in
 // the status bar. Called once the whole command has run, so that no later
-// status text of it (the load's own, a pattern's) hides this one.
-void ReportCutShort(const CImageBuffer& image);
+// status text of it (the load's own, a pattern's) hides this one. A `file`
+// given is named: where the texts are read as a log, the line comes after
+// those of the patterns and must not read as theirs.
+void ReportCutShort(const CImageBuffer& image, const std::string& file = {});
 
 }  // namespace tessaro

@@ -261,7 +261,8 @@ int CTessaroDoc::Open(const std::string& file, OpenWay way) {
         ShowMessage(IDS_OBJECTS_READ_ERROR, MsgButtons::Ok, MsgIcon::Error);
     CurrentUi().Redraw();
     CurrentUi().SetTitle(file);
-    if (header.backgroundPath) ReportCutShort(app_.Background());
+    if (header.backgroundPath)
+        ReportCutShort(app_.Background(), app_.BatchMode() ? app_.BackgroundPath() : "");
     return 1;
 }
 

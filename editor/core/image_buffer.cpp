@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/core/image_io.h"
+#include "editor/core/strings.h"
 #include "editor/core/ui.h"
 
 namespace tessaro {
@@ -31,6 +32,13 @@ void FillPixels(uint8_t* pixels, int64_t count, uint32_t colour) {
     uint8_t pixel[4];
     PutLE32(pixel, colour);
     for (int64_t k = 0; k < count; ++k, pixels += 4) std::memcpy(pixels, pixel, 4);
+}
+
+// Rows [from, h) of a w-pixel-wide block grey: rows a file could not give
+// would otherwise show memory nobody wrote.
+void GreyFrom(uint8_t* pixels, int64_t from, int64_t w, int64_t h) {
+    constexpr uint32_t grey = CImageBuffer::kNoPictureGrey * 0x010101u;
+    FillPixels(pixels + from * w * 4, (h - from) * w, grey);
 }
 
 }  // namespace
@@ -79,9 +87,7 @@ int CImageBuffer::Load(const std::string& path) {
         image_io::RgbToPixels(row.get(), pixels + int64_t{y} * w * 4, w);
         progress.Step();
     }
-    // The rows read are kept; those never read would show memory nobody wrote.
-    const uint32_t grey = kNoPictureGrey * 0x010101u;
-    FillPixels(pixels + int64_t{y} * w * 4, int64_t{h - y} * w, grey);
+    GreyFrom(pixels, y, w, h);
     xResolution_ = image_io::ResolutionOrDefault(info.resolutionX);
     yResolution_ = image_io::ResolutionOrDefault(info.resolutionY);
     horizontalDrop_ = info.dropX;
@@ -92,32 +98,53 @@ int CImageBuffer::Load(const std::string& path) {
 }
 
 bool CImageBuffer::LoadCropped(int left, int top, int right, int bottom, const std::string& path) {
-    return LoadFileCrop(left, top, std::min(right, width_), std::min(bottom, height_), path);
+    return LoadCroppedOf(*this, left, top, right, bottom, path);
 }
 
-bool CImageBuffer::LoadFileCrop(int left, int top, int right, int bottom, const std::string& path) {
+bool CImageBuffer::LoadCroppedOf(const CImageBuffer& picture, int left, int top, int right,
+                                 int bottom, const std::string& path) {
     left = std::max(left, 0);
     top = std::max(top, 0);
+    right = std::min(right, picture.width_);
+    bottom = std::min(bottom, picture.height_);
+    if (left >= right || top >= bottom) return false;
 
     HostImage image(path, "r", OpenFailure::ShowFileOpenError);
     if (!image) return false;
-    // The file should be the picture in the buffer; never read outside it.
+    // The file should be the picture; never read outside it.
     const OXA_ImageInfo& info = image.info();
     const int fileW = info.width;
     right = std::min(right, fileW);
     bottom = std::min(bottom, info.height);
-    if (left >= right || top >= bottom) return false;
+    if (left >= right || top >= bottom) {
+        CurrentUi().MessageText("The image file " + path + " does not hold the part to crop",
+                                MsgButtons::Ok, MsgIcon::Error);
+        return false;
+    }
 
     const int w = right - left;
     const int h = bottom - top;
     auto block = AllocateBlock(w, h);
     auto row = AllocateRow(fileW);
-    if (!block || !row) return false;
-    uint8_t* pixels = block.get() + kHeaderSize;
-    for (int y = top; y < bottom; ++y) {
-        if (OXA_ReadRgbLine(image.handle(), y, row.get()) != 0) return false;
-        image_io::RgbToPixels(row.get() + int64_t{left} * 3, pixels + int64_t{y - top} * w * 4, w);
+    if (!block || !row) {
+        ShowMessage(IDS_NO_MEMORY, MsgButtons::Ok, MsgIcon::Error);
+        return false;
     }
+    // As Load shows a file that ends early: its rows, then grey.
+    uint8_t* pixels = block.get() + kHeaderSize;
+    int y = 0;
+    for (; y < h; ++y) {
+        if (OXA_ReadRgbLine(image.handle(), top + y, row.get()) != 0) break;
+        image_io::RgbToPixels(row.get() + int64_t{left} * 3, pixels + int64_t{y} * w * 4, w);
+    }
+    GreyFrom(pixels, y, w, h);
+    // `picture` may be this buffer: its figures are read before they are set.
+    const double xResolution = picture.xResolution_, yResolution = picture.yResolution_;
+    const int32_t horizontalDrop = picture.horizontalDrop_, verticalDrop = picture.verticalDrop_;
+    xResolution_ = xResolution;
+    yResolution_ = yResolution;
+    horizontalDrop_ = horizontalDrop;
+    verticalDrop_ = verticalDrop;
     Adopt(std::move(block), w, h);
     return true;
 }
@@ -160,13 +187,14 @@ bool CImageBuffer::LoadResized(int xPercent, int yPercent, const std::string& pa
 
     CurrentUi().SetStatusText("Waiting while resizing ...");
     ProgressScope progress(static_cast<int>(h), true);
-    uint8_t* out = block.get() + kHeaderSize;
-    for (int64_t i = 0; i < h; ++i) {
+    uint8_t* const pixels = block.get() + kHeaderSize;
+    uint8_t* out = pixels;
+    int64_t i = 0;
+    for (; i < h; ++i) {
         // Rows are asked for in non-decreasing order, some twice, some never.
         const int64_t sourceRow = std::min<int64_t>(static_cast<int64_t>(i * sy), fileH - 1);
-        if (OXA_ReadRgbLine(image.handle(), static_cast<int>(sourceRow), row.get()) != 0) {
-            return false;
-        }
+        // A file that ends early is resized as Load shows it: grey below.
+        if (OXA_ReadRgbLine(image.handle(), static_cast<int>(sourceRow), row.get()) != 0) break;
         for (int64_t j = 0; j < w; ++j) {
             const uint8_t* rgb = row.get() + sourceColumn[j];
             out[0] = rgb[2];
@@ -177,6 +205,7 @@ bool CImageBuffer::LoadResized(int xPercent, int yPercent, const std::string& pa
         }
         progress.Step();
     }
+    GreyFrom(pixels, i, w, h);
     xResolution_ = image_io::ResolutionOrDefault(info.resolutionX);
     yResolution_ = image_io::ResolutionOrDefault(info.resolutionY);
     Adopt(std::move(block), static_cast<int>(w), static_cast<int>(h));

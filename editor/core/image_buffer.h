@@ -4,6 +4,7 @@
 // itself (optionally scaled into a box) and writes rotated copies of itself.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,13 +42,19 @@ public:
     // True only when every row was written and the close succeeded.
     bool Save(const std::string& path, int boxWidth, int boxHeight) const;
     // Replaces the buffer by [left, right) x [top, bottom) of the file at
-    // `path`, which holds the image the buffer shows. False (buffer unchanged)
-    // when the rectangle is empty once clamped, or the file fails.
+    // `path`, which holds the image the buffer shows; resolutions and drops
+    // stay. A file that ends early gives its rows and grey below, as Load
+    // shows it. False (buffer unchanged) when the rectangle is empty once
+    // clamped (silently), or the file does not open, does not reach the
+    // rectangle or memory is short (each with its message).
     bool LoadCropped(int left, int top, int right, int bottom, const std::string& path);
-    // The same cut to the file's size only: for a buffer that takes the
-    // crop of a picture held by another.
-    bool LoadFileCrop(int left, int top, int right, int bottom, const std::string& path);
-    // Replaces the buffer by the file scaled by x and y percent.
+    // The same for a buffer that takes the crop of `picture`, held by
+    // another: cut to its size, with its resolutions and drops.
+    bool LoadCroppedOf(const CImageBuffer& picture, int left, int top, int right, int bottom,
+                       const std::string& path);
+    // Replaces the buffer by the file scaled by x and y percent; the rows of
+    // a file that ends early are grey from the first that fails, as Load
+    // shows them.
     bool LoadResized(int xPercent, int yPercent, const std::string& path);
     // Writes the image rotated by `degrees` to `path`; the buffer is unchanged.
     // Whole quarter turns are exact transpositions (see quarter_turn.h).
@@ -87,6 +94,12 @@ private:
     int32_t cutShortAt_ = -1;
     std::unique_ptr<uint8_t[]> block_;
 };
+
+// Whether a resolution (pixels per millimetre) tells a size in millimetres:
+// only a positive number does; 0 stands for none.
+inline bool KnownResolution(double perMillimetre) {
+    return perMillimetre > 0 && std::isfinite(perMillimetre);
+}
 
 // Output size of LoadResized for a w x h file at the given percentages, or
 // false when it is refused (not positive, or more than kMaxResizedPixels).

@@ -99,7 +99,7 @@ void CTessaroView::Crop(const ViewRect& client) {
     }
     CImageBuffer cropped;
     if (host_) host_->SetWaitCursor(true);
-    const bool loaded = cropped.LoadFileCrop(left, top, right, bottom, m_strImagePath);
+    const bool loaded = cropped.LoadCroppedOf(image, left, top, right, bottom, m_strImagePath);
     if (host_) host_->SetWaitCursor(false);
     if (!loaded) {
         RedrawNow();
@@ -127,6 +127,8 @@ void CTessaroView::Crop(const ViewRect& client) {
         RedrawNow();
         return;
     }
+    // The cut picture is whole on disk: a note that the old one was cut short no longer holds.
+    if (image.CutShortAt() >= 0) ResetStatusText();
     app_.SetBackground(std::move(cropped), target);
     SyncBackground();
     for (int i = 0; i < app_.ObjectCount();) {

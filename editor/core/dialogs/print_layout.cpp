@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/core/app.h"
+#include "editor/core/dialogs/statistics.h"
 #include "editor/core/int_clamp.h"
 
 namespace tessaro {
@@ -37,6 +38,11 @@ PrintPlacement PlacePrint(int layout, const PrintPage& page, const PrintPicture&
         return {layout, all, ClampToInt32(int64_t{all.bottom} - 120)};
     }
     if (layout == PRINT_REAL_SIZE) {
+        if (!KnownResolution(p.resolutionX) || !KnownResolution(p.resolutionY)) {
+            PrintPlacement scaled = ScaleToPage(page, p);
+            scaled.sizeUnknown = true;
+            return scaled;
+        }
         const double pw = p.width / p.resolutionX * kInchesPerMillimetre * page.dpiX;
         const double ph = p.height / p.resolutionY * kInchesPerMillimetre * page.dpiY;
         if (pw <= page.width && ph <= page.height) {
@@ -58,9 +64,11 @@ std::string PrintCaption(const std::string& title, int flags, const std::tm& now
 
 std::string RealDimension(const CImageBuffer& image) {
     if (image.IsEmpty()) return {};
+    const ImageMeasures m =
+        MeasureImage(image.Width(), image.Height(), image.XResolution(), image.YResolution());
+    if (!m.widthMm || !m.heightMm) return "unknown";
     char text[32];
-    std::snprintf(text, sizeof text, "%d, %d", ClampToInt32(image.Width() / image.XResolution()),
-                  ClampToInt32(image.Height() / image.YResolution()));
+    std::snprintf(text, sizeof text, "%d, %d", *m.widthMm, *m.heightMm);
     return text;
 }
 

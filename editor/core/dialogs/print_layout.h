@@ -37,6 +37,9 @@ struct PrintPlacement {
     int layout = PRINT_SCALE_PAGE;  // the layout used, which the view keeps
     ViewRect image;                 // in the page's device pixels, like the caption
     int32_t captionTop = 0;
+    // Real size was asked for a picture without a known resolution, so
+    // without a size in millimetres: it is scaled to the page instead.
+    bool sizeUnknown = false;
 };
 
 // Inside the page's margins: fit to page stretches the image over them (its
@@ -44,7 +47,7 @@ struct PrintPlacement {
 // in millimetres from their top-left corner, each direction by its own
 // resolution and the printer's own; scale to page fits it there with its
 // proportions into the width and 95 % of the height. A real size that does not
-// fit prints as scale to page, and stays that layout.
+// fit, or is unknown, prints as scale to page, and stays that layout.
 PrintPlacement PlacePrint(int layout, const PrintPage& page, const PrintPicture& picture);
 
 // "TESSARO 2 (KEX) <title>.  <date> <time> <file>", with the date MM/DD/YY, the
@@ -52,7 +55,8 @@ PrintPlacement PlacePrint(int layout, const PrintPage& page, const PrintPicture&
 std::string PrintCaption(const std::string& title, int flags, const std::tm& now,
                          const std::string& imagePath);
 
-// The image's size in millimetres as the print setup shows it: "%d, %d".
+// The image's size in millimetres as the print setup shows it: "%d, %d", or
+// "unknown" without a resolution to tell it.
 std::string RealDimension(const CImageBuffer& image);
 
 // The layout page of the print dialog.

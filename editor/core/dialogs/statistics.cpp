@@ -23,8 +23,13 @@ uint64_t ObjectMemory(const CMapObject& o) {
 }  // namespace
 
 ImageMeasures MeasureImage(int width, int height, double xResolution, double yResolution) {
-    return {ClampToInt32(width / xResolution), ClampToInt32(height / yResolution),
-            ClampToInt32(yResolution)};
+    ImageMeasures m;
+    if (KnownResolution(xResolution)) m.widthMm = ClampToInt32(width / xResolution);
+    if (KnownResolution(yResolution)) {
+        m.heightMm = ClampToInt32(height / yResolution);
+        m.resolution = ClampToInt32(yResolution);
+    }
+    return m;
 }
 
 int Megabytes(uint64_t bytes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ struct StatisticsFigures {
     bool image = false;  // without a background every field stays empty
     std::string path;
     int width = 0, height = 0;
-    int widthMm = 0, heightMm = 0;
-    int resolution = 0;  // pixels per millimetre, from the vertical resolution
+    // Empty while the resolution they come from is unknown.
+    std::optional<int> widthMm, heightMm;
+    std::optional<int> resolution;  // pixels per millimetre, from the vertical resolution
     int objects = 0;
     std::vector<StatisticsRow> rows;
     int usedMb = 0;
@@ -28,9 +30,10 @@ struct StatisticsFigures {
 };
 
 // Millimetres (truncated) of an image of w x h pixels at its resolutions in
-// pixels per millimetre, and the resolution shown (the vertical one, truncated).
+// pixels per millimetre, and the resolution shown (the vertical one,
+// truncated); each empty when the resolution it comes from is unknown.
 struct ImageMeasures {
-    int widthMm = 0, heightMm = 0, resolution = 0;
+    std::optional<int> widthMm, heightMm, resolution;
 };
 ImageMeasures MeasureImage(int width, int height, double xResolution, double yResolution);
 

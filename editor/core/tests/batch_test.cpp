@@ -177,10 +177,13 @@ TEST_F(BatchTest, BackgroundThatEndsEarlyIsMappedAndSaved) {
     Script("run.txt", "_MODEL=room.aio\nsofa=patterns/red.tga\n_BBOX=160x120\n");
     ASSERT_EQ(Run("-b run.txt out.tga"), 0) << Err();
     EXPECT_EQ(Err(), "");
-    EXPECT_NE(Text("out.txt").find("Image cut short at row " + std::to_string(row) +
-                                   " of 120: the rows below are grey"),
-              std::string::npos)
-        << Text("out.txt");
+    // The line comes after the pattern's: it names the background's file.
+    const std::string log = Text("out.txt");
+    const size_t said = log.find("/models/room.tga cut short at row " + std::to_string(row) +
+                                 " of 120: the rows below are grey\n");
+    ASSERT_NE(said, std::string::npos) << log;
+    const size_t line = log.rfind('\n', said) + 1;
+    EXPECT_EQ(log.substr(line, said - line), "Background image " + dir.path()) << log;
     const CImageBuffer out = Load(dir.file("out.tga"));
     ASSERT_EQ(out.Width(), 160);
     ASSERT_EQ(out.Height(), 120);

@@ -3,6 +3,7 @@
 // move the objects and save the document, or leave everything as it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -133,6 +134,51 @@ TEST_F(TransformTest, ResizeOverwritesTheImageAndSavesTheDocumentUnderItsName) {
     ASSERT_EQ(CTessaroDoc(reread).OpenAioFile(&document), 1);
     EXPECT_EQ(Points(*reread.Object(0), 0)[0], (MapPoint{7, 7}));
     EXPECT_EQ(reread.Background().Width(), 20);
+}
+
+// A background whose file ended early is resized and turned as it shows,
+// grey rows and all; the file written holds every row.
+TEST_F(TransformTest, ResizeAndSpinOfAPictureCutShortWorkFromThePictureShown) {
+    CutInHalf(background);
+    for (const bool resize : {true, false}) {
+        SCOPED_TRACE(resize ? "resize" : "spin");
+        CImageBuffer shown;
+        ASSERT_EQ(shown.Load(background), 1);
+        ASSERT_GT(shown.CutShortAt(), 0);
+        CImageBuffer image;
+        ASSERT_EQ(image.Load(background), 1);
+        app.SetBackground(std::move(image), background);
+        const std::string target = dir.file(resize ? "resized.tga" : "turned.tga");
+        ui.Clear();
+        Outcome done;
+        if (resize) {
+            ResizePresenter p(app);
+            p.files.overwrite = false;
+            p.files.imagePath = target;
+            done = p.Resize("50", "");
+        } else {
+            SpinPresenter p(app);
+            p.files.overwrite = false;
+            p.files.imagePath = target;
+            done = p.Rotate("");  // a quarter turn clockwise
+        }
+        EXPECT_EQ(done, Outcome::Done);
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(app.BackgroundPath(), target);
+        CImageBuffer written;
+        ASSERT_EQ(written.Load(target), 1);
+        EXPECT_EQ(written.CutShortAt(), -1);
+        ASSERT_EQ(written.Width(), resize ? 20 : 30);
+        ASSERT_EQ(written.Height(), resize ? 15 : 40);
+        for (int y = 0; y < written.Height(); ++y) {
+            for (int x = 0; x < written.Width(); ++x) {
+                // Resize: pixel (2x, 2y) shown; turned: (x, y) came from (y, 29 - x).
+                const uint8_t* from =
+                    resize ? shown.RowAddress(2 * y) + 8 * x : shown.RowAddress(29 - x) + 4 * y;
+                ASSERT_EQ(std::memcmp(written.RowAddress(y) + 4 * x, from, 3), 0) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(TransformTest, ResizeToNewFilesRenamesTheDocument) {

@@ -2,8 +2,11 @@
 // each layout, the caption's text, and the print setup's fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor/core/app.h"
 #include "editor/core/dialogs/print_layout.h"
+#include "editor/core/tests/image_test_support.h"
 #include "editor/core/tests/view_fixture.h"
 
 namespace tessaro::test {
@@ -111,7 +114,49 @@ TEST(PrintLayoutTest, PlacementByLayoutPageAndImage) {
         EXPECT_EQ(p.layout, r.layoutUsed) << r.what;
         EXPECT_EQ(p.image, r.image) << r.what;
         EXPECT_EQ(p.captionTop, r.captionTop) << r.what;
+        EXPECT_FALSE(p.sizeUnknown) << r.what;
     }
+}
+
+// Real size without a resolution has no size to print at: the picture is
+// scaled to the page, that layout kept, and the placement says why.
+TEST(PrintLayoutTest, RealSizeWithoutAResolutionIsScaledAndSaidSo) {
+    const PrintPage a4{0, 0, 2480, 3508, 300, 300};
+    const PrintPicture pictures[] = {
+        {1000, 500, 0, 0}, {1000, 500, 0, 10}, {1000, 500, 10, -10}, {1000, 500, NAN, 10}};
+    for (const PrintPicture& picture : pictures) {
+        SCOPED_TRACE(testing::Message() << picture.resolutionX << " x " << picture.resolutionY);
+        const PrintPlacement p = PlacePrint(PRINT_REAL_SIZE, a4, picture);
+        EXPECT_EQ(p.layout, PRINT_SCALE_PAGE);
+        EXPECT_EQ(p.image, (ViewRect{0, 0, 2480, 1240}));
+        EXPECT_EQ(p.captionTop, 1245);
+        EXPECT_TRUE(p.sizeUnknown);
+        // The other layouts need no size in millimetres.
+        EXPECT_FALSE(PlacePrint(PRINT_FIT_PAGE, a4, picture).sizeUnknown);
+        EXPECT_FALSE(PlacePrint(PRINT_SCALE_PAGE, a4, picture).sizeUnknown);
+    }
+}
+
+// The print setup's real dimension, from a picture's own resolutions; a file
+// whose resolution is not a positive number gives no size.
+class RealDimensionTest : public RowlogTest {};
+
+TEST_F(RealDimensionTest, ShownOnlyFromAKnownResolution) {
+    const struct {
+        const char* fields;
+        const char* shown;
+    } cases[] = {
+        {"-1 2.5 4", "400, 100"},
+        {"-1 0 0", "100, 40"},  // a file without one loads at 10 per millimetre
+        {"-1 -2 4", "unknown"},
+        {"-1 10 nan", "unknown"},
+    };
+    for (const auto& c : cases) {
+        CImageBuffer image;
+        ASSERT_EQ(image.Load(Synthetic("p", 1000, 400, c.fields)), 1) << c.fields;
+        EXPECT_EQ(RealDimension(image), c.shown) << c.fields;
+    }
+    EXPECT_EQ(RealDimension(CImageBuffer()), "");
 }
 
 TEST(PrintLayoutTest, Caption) {

@@ -2,6 +2,9 @@
 // resolution, the objects' rows and the memory in megabytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "editor/core/dialogs/statistics.h"
 #include "editor/core/tests/doc_test_support.h"
 #include "editor/core/tests/object_fixture.h"
@@ -36,6 +39,24 @@ TEST(MeasureImageTest, MillimetresAndResolutionTruncated) {
     EXPECT_EQ(b.heightMm, 50);
     EXPECT_EQ(b.resolution, 11);
     EXPECT_EQ(MeasureImage(10, 10, 1e-300, 1e-300).widthMm, INT32_MAX);  // saturates
+}
+
+// No size is told from a resolution that is not a positive number: each
+// measure from such a one stays empty, the others are shown.
+TEST(MeasureImageTest, NothingFromAnUnknownResolution) {
+    const struct {
+        double x, y;
+        std::optional<int> widthMm, heightMm, resolution;
+    } cases[] = {
+        {0, 0, {}, {}, {}},     {0, 10, {}, 30, 10},         {10, 0, 40, {}, {}},
+        {-10, -10, {}, {}, {}}, {NAN, INFINITY, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const ImageMeasures m = MeasureImage(400, 300, c.x, c.y);
+        EXPECT_EQ(m.widthMm, c.widthMm) << c.x << " x " << c.y;
+        EXPECT_EQ(m.heightMm, c.heightMm) << c.x << " x " << c.y;
+        EXPECT_EQ(m.resolution, c.resolution) << c.x << " x " << c.y;
+    }
 }
 
 TEST_F(StatisticsTest, ImageFigures) {

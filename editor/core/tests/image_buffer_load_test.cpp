@@ -211,7 +211,7 @@ TEST(ResizedSize, LimitsThePixelCount) {
     }
 }
 
-TEST_F(LoadTest, RefusedOrFailedResizeKeepsThePicture) {
+TEST_F(LoadTest, RefusedResizeKeepsThePicture) {
     CImageBuffer b;
     ASSERT_EQ(b.Load(Synthetic("good", 5, 4)), 1);
     const std::string tooMany = Synthetic("big", 1001, 1000);
@@ -219,12 +219,74 @@ TEST_F(LoadTest, RefusedOrFailedResizeKeepsThePicture) {
     EXPECT_TRUE(RowsAsked(tooMany).empty());
     ExpectUnchanged(b, 5, 4);
     EXPECT_TRUE(ui.messages.empty());  // refused without a message
+}
 
-    const std::string failing = Synthetic("fail", 10, 10, "6");
-    EXPECT_FALSE(b.LoadResized(50, 50, failing));
-    EXPECT_EQ(RowsAsked(failing), (std::vector<int>{0, 2, 4, 6}));
-    ExpectUnchanged(b, 5, 4);
-    EXPECT_EQ(ui.OpenProgress(), 0);
+// A file that ends early is cut and resized as Load shows it: the rows it
+// gives, grey from the first that fails, nothing asked after that one. The
+// picture's resolutions stay with the cut, the file's go with the resize.
+TEST_F(LoadTest, CropAndResizeOfAFileThatEndsEarlyGreyTheRowsItLacks) {
+    const struct {
+        const char* what;
+        int w, h, failing;
+        bool crop;  // else resize by percent (left, top)
+        int left, top, right, bottom;
+        int outW, outH, greyFrom;
+        double step;  // source pixels per output pixel
+        std::vector<int> rows;
+    } cases[] = {
+        {"a cut reaching into the lost rows",
+         8,
+         10,
+         6,
+         true,
+         1,
+         2,
+         7,
+         9,
+         6,
+         7,
+         4,
+         1,
+         {2, 3, 4, 5, 6}},
+        {"a cut wholly in the lost rows", 8, 10, 6, true, 0, 6, 8, 10, 8, 4, 0, 1, {6}},
+        {"a cut above the lost rows", 8, 10, 6, true, 0, 0, 8, 6, 8, 6, 6, 1, {0, 1, 2, 3, 4, 5}},
+        {"half size", 10, 10, 6, false, 50, 50, 0, 0, 5, 5, 3, 2, {0, 2, 4, 6}},
+        {"double size", 4, 4, 2, false, 200, 200, 0, 0, 8, 8, 4, 0.5, {0, 0, 1, 1, 2}},
+        {"no row at all", 4, 4, 0, false, 100, 100, 0, 0, 4, 4, 0, 1, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            Synthetic("cut", c.w, c.h, std::to_string(c.failing) + " 2.5 3.25 3 4");
+        CImageBuffer b;
+        ASSERT_EQ(b.Load(path), 1);
+        ASSERT_EQ(b.CutShortAt(), c.failing);
+        RowsAsked(path);
+        ui.Clear();
+        if (c.crop) {
+            ASSERT_TRUE(b.LoadCropped(c.left, c.top, c.right, c.bottom, path));
+        } else {
+            ASSERT_TRUE(b.LoadResized(c.left, c.top, path));
+        }
+        EXPECT_EQ(RowsAsked(path), c.rows);
+        ASSERT_EQ(b.Width(), c.outW);
+        ASSERT_EQ(b.Height(), c.outH);
+        const int x0 = c.crop ? c.left : 0, y0 = c.crop ? c.top : 0;
+        for (int y = 0; y < c.outH; ++y) {
+            for (int x = 0; x < c.outW; ++x) {
+                const Rgb want =
+                    y < c.greyFrom ? SyntheticAt(x0 + int64_t(x * c.step), y0 + int64_t(y * c.step))
+                                   : Rgb{192, 192, 192};
+                ASSERT_EQ(PixelAt(b, x, y), want) << x << "," << y;
+                ASSERT_EQ(b.RowAddress(y)[4 * x + 3], 0);
+            }
+        }
+        EXPECT_EQ(b.XResolution(), 2.5);
+        EXPECT_EQ(b.YResolution(), 3.25);
+        EXPECT_EQ(b.CutShortAt(), -1);  // what it holds now is whole
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(ui.OpenProgress(), 0);
+    }
 }
 
 TEST_F(LoadTest, CropIsClampedAndAsksOnlyItsRows) {
@@ -259,18 +321,45 @@ TEST_F(LoadTest, CropIsClampedAndAsksOnlyItsRows) {
     }
 }
 
-TEST_F(LoadTest, CropWithoutAreaOrWithAFailingRowKeepsThePicture) {
+TEST_F(LoadTest, CropWithoutAreaOrOutsideTheFileKeepsThePicture) {
     CImageBuffer b;
     const std::string path = Synthetic("c", 5, 4);
     ASSERT_EQ(b.Load(path), 1);
     EXPECT_FALSE(b.LoadCropped(2, 1, 2, 3, path));      // no width
     EXPECT_FALSE(b.LoadCropped(3, 1, 1, 3, path));      // inside out
     EXPECT_FALSE(b.LoadCropped(-9, -9, -1, -1, path));  // wholly outside
-    EXPECT_FALSE(b.LoadCropped(1, 1, 4, 4, Synthetic("f", 5, 4, "2")));
+    EXPECT_FALSE(b.LoadCropped(5, 0, 9, 4, path));      // right of the picture
     ExpectUnchanged(b, 5, 4);
-    // A file smaller than the buffer is never read beyond its own size.
-    ASSERT_TRUE(b.LoadCropped(0, 0, 5, 4, Synthetic("small", 3, 2)));
+    EXPECT_TRUE(ui.messages.empty());  // the caller's rectangle holds nothing
+    // A file smaller than the buffer is never read beyond its own size, and
+    // one that does not reach the rectangle at all says so.
+    const std::string small = Synthetic("small", 3, 2);
+    EXPECT_FALSE(b.LoadCropped(3, 2, 5, 4, small));
+    ExpectUnchanged(b, 5, 4);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The image file " + small + " does not hold the part to crop");
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Error);
+    ASSERT_TRUE(b.LoadCropped(0, 0, 5, 4, small));
     ExpectUnchanged(b, 3, 2);
+}
+
+// A crop taken into a new buffer has the resolutions and drops of the
+// picture it is cut from, whatever the file says, and that picture's size.
+TEST_F(LoadTest, CropOfAnotherPictureTakesItsResolutionsAndDrops) {
+    CImageBuffer picture;
+    ASSERT_EQ(picture.Load(Synthetic("shown", 20, 10, "-1 2.5 3.25 3 4")), 1);
+    const std::string file = Synthetic("file", 30, 12);  // no resolution, no drops
+    CImageBuffer cut;
+    ASSERT_TRUE(cut.LoadCroppedOf(picture, 15, 5, 40, 40, file));
+    ASSERT_EQ(cut.Width(), 5);
+    ASSERT_EQ(cut.Height(), 5);
+    ExpectSynthetic(
+        cut, [](int x) { return x + 15; }, [](int y) { return y + 5; });
+    EXPECT_EQ(cut.XResolution(), 2.5);
+    EXPECT_EQ(cut.YResolution(), 3.25);
+    EXPECT_EQ(cut.HorizontalDrop(), 3);
+    EXPECT_EQ(cut.VerticalDrop(), 4);
+    EXPECT_EQ(picture.Width(), 20);
 }
 
 TEST_F(LoadTest, OpenFailuresShowFileOpenError) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editor/core/dialogs/statistics.h"
 #include "editor/core/strings.h"
 #include "editor/core/tests/edit_fixture.h"
 
@@ -140,6 +141,59 @@ TEST_F(CropTest, TheRectangleEndsWhereTheButtonIsReleased) {
     Release({120, 90});
     EXPECT_EQ(app.Background().Width(), 100);
     EXPECT_EQ(app.Background().Height(), 80);
+}
+
+// The cut picture keeps the resolution of the one it was cut from, so its
+// size in millimetres is told as before the crop.
+TEST_F(CropTest, TheCutPictureKeepsItsResolution) {
+    ui.Answer(MsgAnswer::Yes);
+    ui.Answer(MsgAnswer::Yes);
+    const double x = app.Background().XResolution(), y = app.Background().YResolution();
+    ASSERT_EQ(x, 10.0);  // TARGA holds none
+    CropDrag();
+    ASSERT_EQ(app.Background().Width(), 100);
+    EXPECT_EQ(app.Background().XResolution(), x);
+    EXPECT_EQ(app.Background().YResolution(), y);
+    const StatisticsFigures f = GatherStatistics(app, 0);
+    EXPECT_EQ(f.resolution, 10);
+    EXPECT_EQ(f.widthMm, 10);
+    EXPECT_EQ(f.heightMm, 8);
+}
+
+// A crop reaching into the rows a photograph's file lacks cuts the picture
+// as it shows, grey below the rows the file holds, and writes it whole.
+TEST_F(CropTest, ACropIntoTheRowsAFileLacksCutsThePictureShown) {
+    CutInHalf(photo);
+    ui.Answer(MsgAnswer::Yes);  // the objects go with the other picture
+    ASSERT_EQ(view->LoadBackground(photo), 1);
+    const int row = app.Background().CutShortAt();
+    ASSERT_GT(row, 10);
+    ASSERT_LT(row, 90);
+    ui.Clear();
+    ui.Answer(MsgAnswer::Yes);
+    ui.Answer(MsgAnswer::Yes);
+    CropDrag();
+    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_CONFIRM_CROP, IDS_OVERWRITE_IMAGE}));
+    CImageBuffer file;
+    ASSERT_EQ(file.Load(photo), 1);
+    EXPECT_EQ(file.CutShortAt(), -1);
+    ASSERT_EQ(file.Width(), 100);
+    ASSERT_EQ(file.Height(), 80);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 100; x += 9) {
+            // Pixel (x, y) was (20 + x, 10 + y): red 7 per column, green 5 per row.
+            const uint8_t* p = file.RowAddress(y) + 4 * x;
+            const std::array<int, 3> want =
+                10 + y < row ? std::array<int, 3>{uint8_t((20 + x) * 7), uint8_t((10 + y) * 5), 0}
+                             : std::array<int, 3>{192, 192, 192};
+            ASSERT_EQ((std::array<int, 3>{p[2], p[1], p[0]}), want) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(app.Background().Height(), 80);
+    EXPECT_EQ(app.BackgroundPath(), photo);
+    // The note that the picture was cut short went with it.
+    ASSERT_FALSE(ui.statusTexts.empty());
+    EXPECT_EQ(ui.statusTexts.back(), "Welcome to KEX software!");
 }
 
 TEST_F(CropTest, ANewFileBecomesTheBackground) {

@@ -66,6 +66,10 @@ bool CTessaroPrintout::OnPrintPage(int) {
         view_.m_nPrintMode, {area.x, area.y, area.width, area.height, double(dpiX), double(dpiY)},
         {image.Width(), image.Height(), image.XResolution(), image.YResolution()});
     view_.m_nPrintMode = place.layout;
+    if (place.sizeUnknown)
+        CurrentUi().SetStatusText(
+            "The image's size in millimetres is unknown: it is printed "
+            "scaled to the page");
     {
         wxBitmap picture = BitmapOf(image);
         wxMemoryDC source(picture);

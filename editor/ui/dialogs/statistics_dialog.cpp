@@ -44,6 +44,10 @@ CStatisticsDlg::CStatisticsDlg(wxWindow* parent, CTessaroApp& app)
     : wxDialog(parent, 146, "Statistics") {
     const StatisticsFigures f = GatherStatistics(app, PhysicalMemory());
     const auto number = [&f](int v) { return f.image ? wxString::Format("%d", v) : wxString(); };
+    // A measure without a resolution to tell it says so rather than show a number.
+    const auto measure = [&f, &number](std::optional<int> v) {
+        return f.image && !v ? wxString("unknown") : number(v.value_or(0));
+    };
     const auto value = [](wxWindow* parent, int id, const wxString& text, int width) {
         return new wxTextCtrl(parent, id, text, wxDefaultPosition, wxSize(width, -1),
                               wxTE_READONLY);
@@ -56,18 +60,19 @@ CStatisticsDlg::CStatisticsDlg(wxWindow* parent, CTessaroApp& app)
     NameControl(file, "Background image");
     image->Add(file, 0, wxEXPAND | wxALL, 4);
     auto* grid = new wxFlexGridSizer(4, wxSize(6, 4));
-    const auto pair = [&](const char* label, int id1, int v1, int id2, int v2) {
-        auto* a = value(ib, id1, number(v1), 70);
-        auto* b = value(ib, id2, number(v2), 70);
+    const auto pair = [&](const char* label, int id1, const wxString& v1, int id2,
+                          const wxString& v2) {
+        auto* a = value(ib, id1, v1, 70);
+        auto* b = value(ib, id2, v2, 70);
         grid->Add(LabelFor(ib, label, a), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(a);
         grid->Add(new wxStaticText(ib, wxID_ANY, ","), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(b);
         NameControl(b, label);
     };
-    pair("Dimension:  (pixels)", 1038, f.width, 1037, f.height);
-    pair("(mm)", 1041, f.widthMm, 1039, f.heightMm);
-    auto* resolution = value(ib, 1045, number(f.resolution), 70);
+    pair("Dimension:  (pixels)", 1038, number(f.width), 1037, number(f.height));
+    pair("(mm)", 1041, measure(f.widthMm), 1039, measure(f.heightMm));
+    auto* resolution = value(ib, 1045, measure(f.resolution), 70);
     grid->Add(LabelFor(ib, "Resolution: (ppm)", resolution), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(resolution);
     image->Add(grid, 0, wxALL, 4);

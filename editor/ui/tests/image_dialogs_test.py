@@ -1,12 +1,15 @@
 """Image resize, Spin image, Color balance and Statistics opened from their
 menu items: the figures they show, the checks on what is typed, and the
-resized and turned image and document they write."""
+resized and turned image and document they write. A photograph whose file
+ends early is resized and cropped as it shows, grey rows and all, and the
+cropped picture keeps its resolution."""
 import os
+import re
 import sys
 
 from PIL import Image, ImageStat
 
-from tessaro_driver import Session, find, wait_for, walk
+from tessaro_driver import GREY, Photo, Session, find, wait_for, walk
 
 
 def texts(window, name):
@@ -36,9 +39,37 @@ def first_point(document):
     return [int(v) for v in lines[lines.index('P 18') + 1].split()[:2]]
 
 
+def open_cut_short(ed, path, objects):
+    """Opens the photograph at path as the background (the objects, when
+    there are, going) and gives the row where its file ended."""
+    ed.menu('File', 'Open image ...')
+    ed.choose_file(ed.dialog('Open image'), path)
+    if objects:
+        box, shown, buttons = ed.message_box()
+        assert any('All bounds will be destroyed!' in t for t in shown), shown
+        ed.press('Yes', box)
+        ed.gone(box, 'the question')
+    said = wait_for('the cut told', lambda: re.fullmatch(
+        r'Image cut short at row (\d+) of 600: the rows below are grey', ed.status(0)))
+    return int(said.group(1))
+
+
+def rows_as(got, want, columns):
+    """Whether each image row shows the pixels `want` gives for it, sampled."""
+    return all(got.getpixel((x, y)) == want(x, y) for y in range(got.size[1]) for x in columns)
+
+
 with Session(sys.argv) as s:
     document = s.demo + '/drape.aio'
     image = s.demo + '/models/drape.tga'
+    # Two copies of the demo photograph that stopped at four fifths of its bytes.
+    original = Image.open(image).convert('RGB')
+    photo = open(image, 'rb').read()
+    cut_to_resize = os.path.join(s.dir, 'cut_resize.tga')
+    cut_to_crop = os.path.join(s.dir, 'cut_crop.tga')
+    for path in (cut_to_resize, cut_to_crop):
+        with open(path, 'wb') as f:
+            f.write(photo[:len(photo) * 4 // 5])
     ed = s.start(document)
     ed.wait_splash_gone()
     ed.activate()
@@ -124,6 +155,49 @@ with Session(sys.argv) as s:
     ed.gone(d, 'Color balance')
     wait_for('a brighter picture', lambda: brightness() > dark + 20)
 
-    # The document was saved with the turn; the balance changed the picture only.
+    # Resize of a photograph cut short: the rows it holds, halved, grey below.
+    row = open_cut_short(ed, cut_to_resize, True)
+    assert 300 < row < 590, row
+    ed.menu('Image', 'Resize ...')
+    d = ed.dialog('Image resize')
+    ed.set_text(d, 'Width %', '50')
+    ed.key('Return')
+    wait_for('the new size', lambda: '400' in labels(d) and '300' in labels(d))
+    ed.press('OK', d)
+    ed.gone(d, 'Image resize')
+    assert ed.no_message_box()
+    resized = wait_for('the resized image', lambda: (
+        lambda i: i if i.size == (400, 300) else None)(Image.open(cut_to_resize).convert('RGB')))
+    assert rows_as(resized, lambda x, y: original.getpixel((2 * x, 2 * y))
+                   if 2 * y < row else GREY, range(0, 400, 7)), 'not resized as it shows'
+    assert statistics(ed) == ([400, 300], 0)
+
+    # A crop reaching into the grey rows: cut as it shows, over its file.
+    row = open_cut_short(ed, cut_to_crop, False)
+    ed.menu('View', 'Zoom out')  # the whole picture shows, its grey rows too
+    wait_for('zoom 1:2', lambda: ed.status(1) == '1:2')
+    picture = Photo(ed, s.artefact('cut_before_crop.png'))
+    ed.menu('Image', 'Crop ...')
+    picture.drag((100, 300), (300, 450), (500, 590))
+    ed.answer(['Confirm crop?'], 'Yes')
+    ed.answer(['Do you want to overwrite the image?'], 'Yes')
+    cropped = wait_for('the cropped image', lambda: (
+        lambda i: i if i.size == (400, 290) else None)(Image.open(cut_to_crop).convert('RGB')))
+    assert rows_as(cropped, lambda x, y: original.getpixel((100 + x, 300 + y))
+                   if 300 + y < row else GREY, range(0, 400, 7)), 'not cut as it shows'
+    wait_for('the cut told no more', lambda: ed.status(0) == 'Welcome to KEX software!')
+    ed.screenshot(s.artefact('cut_cropped.png'))
+    assert ed.no_message_box()
+    # The cut picture has the resolution of the photograph it was cut from.
+    ed.menu('View', 'Properties ...')
+    d = ed.dialog('Statistics')
+    assert texts(d, 'Dimension:  (pixels)') == ['400', '290'], texts(d, 'Dimension:  (pixels)')
+    assert texts(d, '(mm)') == ['40', '29'], texts(d, '(mm)')
+    assert texts(d, 'Resolution: (ppm)') == ['10'], texts(d, 'Resolution: (ppm)')
+    ed.screenshot(s.artefact('cut_crop_statistics.png'))
+    ed.press('OK', d)
+    ed.gone(d, 'Statistics')
+
+    # Without objects there is no work to save: Exit asks nothing.
     ed.menu('File', 'Exit')
     assert ed.finish() == 0

@@ -406,6 +406,15 @@ class Photo:
         self.move(x, y)
         xdotool('click', button)
 
+    def drag(self, *points):
+        """Presses the left button at the first image point, moves through
+        the others and releases it at the last."""
+        self.move(*points[0])
+        xdotool('mousedown', '1')
+        for point in points[1:]:
+            self.move(*point)
+        xdotool('mouseup', '1')
+
 
 def object_block(document, name):
     """The object's records and its polylines as {tag: value} and [(type, points)]."""

@@ -173,21 +173,26 @@ bool CTessaroDoc::SaveModified() {
 }
 
 int CTessaroDoc::OpenAioFile(const std::string* path) {
-    const bool asked = path == nullptr;
+    if (path) return Open(*path, OpenWay::kByPath);
+    if (!InSelectMode(app_.EditMode())) return 0;
     std::string file;
-    if (asked) {
-        if (!InSelectMode(app_.EditMode())) return 0;
-        if (!CurrentUi().ChooseDocumentFile(false, DocumentDialogDir(app_), file) || file.empty())
-            return 0;
-        RememberDocumentDir(app_, file);
-        if (file == app_.DocumentName()) {
-            ShowError("File already open");
-            return 0;
-        }
-    } else {
-        file = *path;
+    if (!CurrentUi().ChooseDocumentFile(false, DocumentDialogDir(app_), file) || file.empty())
+        return 0;
+    RememberDocumentDir(app_, file);
+    if (file == app_.DocumentName()) {
+        ShowError("File already open");
+        return 0;
     }
+    return Open(file, OpenWay::kChosen);
+}
 
+int CTessaroDoc::OpenDropped(const std::string& path) {
+    // As Open: not while a bound or a vector is half drawn.
+    if (!InSelectMode(app_.EditMode())) return 0;
+    return Open(path, OpenWay::kDropped);
+}
+
+int CTessaroDoc::Open(const std::string& file, OpenWay way) {
     std::string text;
     switch (ReadDocumentFile(file, text)) {
         case DocumentFile::kRead:
@@ -199,13 +204,11 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
             ShowError(file + " is not a Tessaro document");
             return 0;
     }
-    if (asked) {
-        if (!SaveModified()) return 0;
+    if (way != OpenWay::kByPath && !SaveModified()) return 0;
+    if (way == OpenWay::kChosen && file == app_.DocumentName()) {
         // Saved under the very name chosen: that document is the one open.
-        if (file == app_.DocumentName()) {
-            ShowError("File already open");
-            return 0;
-        }
+        ShowError("File already open");
+        return 0;
     }
     documentDir_ = DirName(file);
 
@@ -223,22 +226,31 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
             return 0;
     }
 
+    // The document chosen in the dialog takes the place of the work held.
+    bool removeAll = way == OpenWay::kChosen;
+    if (way == OpenWay::kDropped && app_.ObjectCount() > 0) {
+        // Where loading the background asks it, but here No keeps it all:
+        // nothing of the work has gone yet.
+        if (ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) !=
+            MsgAnswer::Yes)
+            return 0;
+        removeAll = true;
+    }
     CImageBuffer background;
     std::string backgroundPath;
-    bool removeAll = false;
-    if (header.backgroundPath &&
-        !FindBackground(*header.backgroundPath, asked, background, backgroundPath, removeAll))
+    if (header.backgroundPath && !FindBackground(*header.backgroundPath, way == OpenWay::kByPath,
+                                                 background, backgroundPath, removeAll))
         return 0;
 
     // From here on the open succeeds: read into fresh state, then replace.
-    const int maskedKept = asked || removeAll ? 0 : app_.MaskedAreaCount();
+    const int maskedKept = removeAll ? 0 : app_.MaskedAreaCount();
     AioBody body;
     AioPatternHooks hooks;
     hooks.acquire = [this](const std::string& written) { return LoadPattern(written); };
     hooks.release = [this](const std::string& name) { app_.Patterns().Release(name); };
     reader.ReadBody(header.objectCount, kMaxMaskedAreas - maskedKept, hooks, body);
 
-    if (asked || removeAll) app_.RemoveAll();
+    if (removeAll) app_.RemoveAll();
     app_.ReplaceObjects(std::move(body.objects));
     for (auto& area : body.maskedAreas) app_.AppendMaskedArea(std::move(area));
     if (body.tooManyMasked) ShowMessage(IDS_TOO_MANY_MASKED, MsgButtons::Ok, MsgIcon::Error);
@@ -253,10 +265,9 @@ int CTessaroDoc::OpenAioFile(const std::string* path) {
     return 1;
 }
 
-bool CTessaroDoc::FindBackground(const std::string& written, bool askedForDocument,
-                                 CImageBuffer& image, std::string& loadedPath, bool& removeAll) {
-    // The objects held go anyway when the document was chosen in the dialog.
-    if (!askedForDocument && app_.ObjectCount() > 0)
+bool CTessaroDoc::FindBackground(const std::string& written, bool askBounds, CImageBuffer& image,
+                                 std::string& loadedPath, bool& removeAll) {
+    if (askBounds && app_.ObjectCount() > 0)
         removeAll = ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) ==
                     MsgAnswer::Yes;
     const std::string base = BaseName(written);

@@ -27,6 +27,11 @@ public:
     // objects, areas and background held are as they were. A file whose first
     // line is not the version line holds no document and is refused.
     int OpenAioFile(const std::string* path);
+    // A document dropped on the main window, in select mode only. Before
+    // anything of the work held goes it is asked about as Open asks, then,
+    // with objects held, "All bounds will be destroyed!": No keeps everything.
+    // 1 read, 0 not read (the work as it was).
+    int OpenDropped(const std::string& path);
     // Before the work held goes (a document opened in its place, the window
     // closed): with objects changed since the last save, asks "Save aio
     // file?"; Yes saves under a name chosen in the save dialog, No lets the
@@ -41,9 +46,14 @@ public:
     bool IsEnabled(int commandId) const;
 
 private:
+    // How the document to open came: named by the caller (command line, batch
+    // script), chosen in the open dialog, or dropped on the window.
+    enum class OpenWay { kByPath, kChosen, kDropped };
+    int Open(const std::string& file, OpenWay way);
     // The background named by the header, loaded into `image`; false after the
-    // message naming the path last tried.
-    bool FindBackground(const std::string& written, bool askedForDocument, CImageBuffer& image,
+    // message naming the path last tried. With `askBounds` and objects held,
+    // asks whether they go (`removeAll`).
+    bool FindBackground(const std::string& written, bool askBounds, CImageBuffer& image,
                         std::string& loadedPath, bool& removeAll);
     std::string LoadPattern(const std::string& written);
     // A relative name written in the document, taken from the document's own

@@ -25,7 +25,11 @@ public:
     explicit FileDrop(CMainFrame* frame) : frame_(frame) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
         if (names.empty()) return false;
-        frame_->OpenDropped(names[0].utf8_string());
+        // Once the drop is over: the questions before the open must not hold
+        // up the program the file came from.
+        frame_->CallAfter([frame = frame_, path = names[0].utf8_string()] {
+            CTessaroDoc(frame->app_).OpenDropped(path);
+        });
         return true;
     }
 
@@ -145,12 +149,6 @@ void CMainFrame::ToggleToolBar() {
         toolbar->Show(!toolbar->IsShown());
         SendSizeEvent();
     }
-}
-
-void CMainFrame::OpenDropped(const std::string& path) {
-    // As Open: not while a bound or a vector is half drawn.
-    if (!InSelectMode(view_->m_nMode)) return;
-    CTessaroDoc(app_).OpenAioFile(&path);
 }
 
 void CMainFrame::DoGiveHelp(const wxString& text, bool show) {

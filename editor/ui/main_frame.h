@@ -42,7 +42,6 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnActivate(wxActivateEvent& event);
     void ToggleToolBar();
-    void OpenDropped(const std::string& path);
     // Menu and toolbar prompts in status pane 0, the text before them back after.
     void DoGiveHelp(const wxString& text, bool show) override;
 

@@ -36,6 +36,7 @@ protected:
         xw::testing::StartToolkit();
         w = XwCreateWindow(0, 30, 30, 400, 300, Echo);
         XwShowWindow(w, 1);
+        ASSERT_TRUE(xw::testing::Placed({w}));
         xw::testing::Settle(200);
     }
     void Show() {
@@ -269,8 +270,9 @@ TEST_F(Controls, ALongScrollBarTakesItsThumbFarAlong) {
 
 TEST_F(Controls, InputTextEndsWithReturnOrARightClick) {
     char buffer[120] = "start";
-    player.Start([](Player& p) {
-        p.Pause(400);
+    const unsigned long client = w->window;
+    player.Start([client](Player& p) {
+        p.WaitForChild(client);  // the field
         p.Type("typed");
         p.Key("Return");
     });
@@ -278,8 +280,9 @@ TEST_F(Controls, InputTextEndsWithReturnOrARightClick) {
     player.Join();
     EXPECT_STREQ(buffer, "typed");
     EXPECT_EQ(XwFindChild(w, -1), nullptr);  // the field is gone
+    xw::testing::Sync();                     // from the screen as well
     player.Start([&](Player& p) {
-        p.Pause(400);
+        p.WaitForChild(client);
         p.ClickOn(w, 50, 20, 3);
     });
     EXPECT_EQ(XwInputText(w, 10, 10, 150, 22, buffer), 0);

@@ -22,6 +22,7 @@ protected:
         xw::testing::StartToolkit();
         w = XwCreateWindow(0, 20, 20, 300, 200, nullptr);
         XwShowWindow(w, 1);
+        ASSERT_TRUE(xw::testing::Placed({w}));
         xw::testing::Settle();
         XwSetWin(w);
     }

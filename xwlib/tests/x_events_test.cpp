@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "x_support.h"
 #include "xwlib/xwlib.h"
@@ -30,6 +31,7 @@ protected:
         b = XwCreateWindow(0, 400, 40, 300, 200, Echo);
         XwShowWindow(a, 1);
         XwShowWindow(b, 1);
+        ASSERT_TRUE(xw::testing::Placed({a, b}));
         xw::testing::Settle(300);
     }
     XwWindow* a = nullptr;
@@ -97,11 +99,15 @@ TEST_F(Events, KeysGoToTheWindowUnderThePointer) {
 }
 
 TEST_F(Events, ModalLoopsSwallowClicksElsewhere) {
+    // The toolkit gives a key to the window under the pointer when it reads
+    // the key: the pointer stays on b until the loop has returned it.
+    std::atomic<bool> keyed{false};
     player.Start([&](Player& p) {
         p.ClickOn(b, 20, 20);  // swallowed
-        int x, y, w, h;
-        p.Geometry(b->window, &x, &y, &w, &h);
+        // The key goes where the window manager has put the keyboard.
+        p.WaitForFocus(b->shell);
         p.Key("k");  // returned, b's callback not called
+        for (int i = 0; i < 2000 && !keyed; ++i) p.Pause(5);
         p.ClickOn(a, 20, 20);
     });
     int got = 0;
@@ -111,6 +117,7 @@ TEST_F(Events, ModalLoopsSwallowClicksElsewhere) {
         codes.push_back(got);
         if (got == 'k') {
             EXPECT_EQ(XwEvent.window, b);
+            keyed = true;
         }
     }
     player.Join();
@@ -121,7 +128,7 @@ TEST_F(Events, ModalLoopsSwallowClicksElsewhere) {
             EXPECT_TRUE(s.code == EV_EXPOSE || s.code == EV_CONFIG) << s.code;
         }
     }
-    EXPECT_NE(std::find(codes.begin(), codes.end(), 'k'), codes.end());
+    EXPECT_TRUE(keyed);
 }
 
 TEST_F(Events, TimersFire) {

@@ -45,6 +45,7 @@ protected:
         g_called.clear();
         w = XwCreateWindow(-512 + 0x40, 40, 60, 400, 260, Echo);
         XwShowWindow(w, 1);
+        ASSERT_TRUE(xw::testing::Placed({w}));
         xw::testing::Settle(300);
     }
     // Built menus belong to their tables until freed.

@@ -77,6 +77,32 @@ void Settle(int ms) {
     Pump([] { return false; }, ms);
 }
 
+bool Placed(std::initializer_list<const XwWindow*> windows, int ms) {
+    Display* dpy = Own();
+    const bool managed = WindowManagerRuns();
+    const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+    return Pump(
+        [&] {
+            XSync(dpy, False);
+            for (const XwWindow* w : windows) {
+                XWindowAttributes wa{};
+                if (!XGetWindowAttributes(dpy, w->shell, &wa) || wa.map_state != IsViewable)
+                    return false;
+                if (!managed) continue;
+                Atom type;
+                int format;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(dpy, w->shell, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                                   &count, &after, &data);
+                if (data) XFree(data);
+                if (count != 4) return false;
+            }
+            return true;
+        },
+        ms);
+}
+
 namespace {
 
 // A record of no window: its timer wakes the loop now and then.
@@ -306,6 +332,45 @@ Window Player::WaitFor(const std::string& title, int ms) {
         Pause(20);
     }
     return 0;
+}
+
+bool Player::WaitForFocus(unsigned long shell, int ms) {
+    const int64_t end = NowMs() + ms;
+    for (;;) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        // The focus may rest on the shell or on a window inside it.
+        for (Window w = focus; w > PointerRoot;) {
+            if (w == shell) return true;
+            Window root, parent, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy_, w, &root, &parent, &children, &n)) break;
+            if (children) XFree(children);
+            w = parent == root ? 0 : parent;
+        }
+        if (NowMs() >= end) return false;
+        Pause(5);
+    }
+}
+
+bool Player::WaitForChild(unsigned long window, int ms) {
+    const int64_t end = NowMs() + ms;
+    for (;;) {
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        bool found = false;
+        if (XQueryTree(dpy_, window, &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n && !found; ++i) {
+                XWindowAttributes wa{};
+                found = Viewable(dpy_, children[i], &wa);
+            }
+        }
+        if (children) XFree(children);
+        if (found) return true;
+        if (NowMs() >= end) return false;
+        Pause(5);
+    }
 }
 
 std::vector<Window> Player::Named(const std::string& title) {

@@ -134,13 +134,14 @@ TEST(Windows, MovesAndSizesReachTheCallbackOnce) {
     xw::testing::StartToolkit();
     XwWindow* w = XwCreateWindow(kSizable, 50, 50, 200, 100, Counting);
     XwShowWindow(w, 1);
+    ASSERT_TRUE(xw::testing::Placed({w}));
     xw::testing::Settle();
     g_configs = g_exposes = 0;
     XwMoveWindow(w, 60, 70, 260, 150);
-    EXPECT_TRUE(xw::testing::Pump([&] { return w->width == 260 && w->height == 150; }));
-    xw::testing::Settle();
-    EXPECT_GE(g_configs, 1);
-    EXPECT_GE(g_exposes, 1);
+    EXPECT_TRUE(xw::testing::Pump([&] {
+        return w->width == 260 && w->height == 150 && g_configs >= 1 && g_exposes >= 1;
+    })) << g_configs
+        << " " << g_exposes;
     // A child reports a new size in its own terms.
     XwWindow* child = XwCreateWindow(w, 10, 20, 50, 40, Counting);
     XwShowWindow(child, 1);
@@ -159,6 +160,7 @@ TEST(Windows, MaximizeFillsTheWorkArea) {
     xw::testing::StartToolkit();
     XwWindow* first = XwCreateWindow(kMenuBar | 0x10, 50, 60, 300, 200, nullptr);
     XwShowWindow(first, 1);
+    ASSERT_TRUE(xw::testing::Placed({first}));
     xw::testing::Settle();
     XwMaximize();
     EXPECT_EQ(first->limits[0], 640);
@@ -276,9 +278,12 @@ TEST(Windows, PlacementComesBackOnTheNextRun) {
         xw::testing::StartToolkit(0, "Placed");
         XwWindow* w = XwCreateWindow(kMenuBar, 120, 140, 320, 200, nullptr);
         XwShowWindow(w, 1);
+        // Placed first: the window manager's own answer to the map must not
+        // come after the move and undo it.
+        if (!xw::testing::Placed({w})) _exit(4);
         xw::testing::Settle();
         XwMoveWindow(w, 210, 230, 330, 210);
-        xw::testing::Pump([&] { return w->width == 330; });
+        xw::testing::Pump([&] { return w->width == 330 && w->height == 210; });
         xw::testing::Settle();
         XwExit();
         for (int i = 0; i < 100; ++i) XwNextEvent(0);  // the quit message ends the program
@@ -339,7 +344,7 @@ TEST(SingleInstance, SecondStartShowsTheFirst) {
     Display* dpy = XOpenDisplay(nullptr);
     XWindowAttributes wa{};
     bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
+    for (int i = 0; i < 500 && !shown; ++i) {
         shown = XGetWindowAttributes(dpy, w->shell, &wa) && wa.map_state == IsViewable;
         if (!shown) usleep(20000);
     }

@@ -1,5 +1,7 @@
 #include "editor/core/dialogs/map_group.h"
 
+#include <algorithm>
+
 #include "editor/core/apply.h"
 #include "editor/core/dialogs/field_check.h"
 #include "editor/core/dialogs/object_lists.h"
@@ -21,6 +23,22 @@ MapGroupPresenter::MapGroupPresenter(CTessaroApp& app) : app_(app), groups_(Grou
     // The list is sorted, and its first item is chosen.
     SortForList(groups_);
     if (!groups_.empty()) group_ = groups_.front();
+    for (const auto& o : app_.Objects()) {
+        before_.push_back({o.get(), o->patternFile, o->color, o->refColor});
+        const PatternEntry* e = app_.Patterns().Find(o->patternFile);
+        if (e && std::none_of(colorways_.begin(), colorways_.end(),
+                              [&](const auto& c) { return c.first == e->fileName; }))
+            colorways_.emplace_back(e->fileName, e->currentColorway);
+    }
+}
+
+MapGroupPresenter::~MapGroupPresenter() {
+    ReleaseGivenUp();
+}
+
+void MapGroupPresenter::ReleaseGivenUp() {
+    for (const std::string& name : givenUp_) app_.Patterns().Release(name);
+    givenUp_.clear();
 }
 
 template <class F>
@@ -67,11 +85,19 @@ GroupListing MapGroupPresenter::List() const {
 
 void MapGroupPresenter::SelectPattern(const std::string& path) {
     if (path.empty()) return;
+    std::vector<CMapObject*> changing;
     ForEachInGroup([&](CMapObject& o) {
-        if (o.patternFile == path) return;
-        app_.Patterns().Release(o.patternFile);
-        o.patternFile = app_.Patterns().Load(path, -1) ? path : std::string();
+        if (o.patternFile != path) changing.push_back(&o);
     });
+    // The file is read once for the whole group; once it is held, every
+    // further object only takes another use of it.
+    if (changing.empty() || !app_.Patterns().Load(path, -1)) return;
+    for (size_t i = 0; i < changing.size(); ++i) {
+        CMapObject& o = *changing[i];
+        if (i > 0) app_.Patterns().Load(path, -1);
+        if (app_.Patterns().Find(o.patternFile)) givenUp_.push_back(o.patternFile);
+        o.patternFile = path;
+    }
 }
 
 bool MapGroupPresenter::SelectColorway(int colorway) {
@@ -100,8 +126,29 @@ bool MapGroupPresenter::CheckScale(std::string_view text, int& percent) {
     return CheckIntRange(text, 0, kMaxScalePercent, percent);
 }
 
+void MapGroupPresenter::Cancel() {
+    for (const Before& b : before_) {
+        CMapObject& o = *b.object;
+        o.color = b.color;
+        o.refColor = b.refColor;
+        if (o.patternFile == b.pattern) continue;
+        app_.Patterns().Release(o.patternFile);
+        o.patternFile = b.pattern;
+        // The use it gave up goes back to it.
+        if (auto given = std::find(givenUp_.begin(), givenUp_.end(), b.pattern);
+            given != givenUp_.end())
+            givenUp_.erase(given);
+    }
+    ReleaseGivenUp();
+    for (const auto& [name, colorway] : colorways_) {
+        const PatternEntry* e = app_.Patterns().Find(name);
+        if (e && e->currentColorway != colorway) app_.Patterns().Load(name, colorway);
+    }
+}
+
 bool MapGroupPresenter::Apply(const GroupSettings& s) {
     if (group_.empty()) return false;
+    ReleaseGivenUp();
     ForEachInGroup([&](CMapObject& o) {
         o.meter.enabled = s.meter ? 1 : 0;
         if (s.scalePercent > 1) o.scale = 100.0 / s.scalePercent;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/core/app.h"
@@ -52,6 +53,9 @@ public:
     static constexpr int kMaxScalePercent = 500;
 
     explicit MapGroupPresenter(CTessaroApp& app);
+    ~MapGroupPresenter();
+    MapGroupPresenter(const MapGroupPresenter&) = delete;
+    MapGroupPresenter& operator=(const MapGroupPresenter&) = delete;
 
     // The groups as the list shows them, sorted.
     const std::vector<std::string>& Groups() const { return groups_; }
@@ -67,7 +71,8 @@ public:
     GroupListing List() const;
 
     // The buttons and lists that change the group's objects at once; each does
-    // nothing without a chosen group.
+    // nothing without a chosen group. A pattern that does not load is told
+    // once and leaves every object with the pattern it had.
     void SelectPattern(const std::string& path);
     // False (after "Unable to load new colorway!") when the colorway failed.
     bool SelectColorway(int colorway);
@@ -77,14 +82,32 @@ public:
     // "Apply", once the scale passed CheckScale: false when there is no group
     // to apply to (the dialog then ends with Cancel).
     bool Apply(const GroupSettings& settings);
+    // The dialog ends without "Apply": every object gets back the pattern,
+    // colours and colorway it had when the dialog opened.
+    void Cancel();
     // The scale as typed, 0..500: false after the message (the dialog stays).
     static bool CheckScale(std::string_view text, int& percent);
 
 private:
+    // An object as the dialog found it.
+    struct Before {
+        CMapObject* object;
+        std::string pattern;
+        ColorTriple color, refColor;
+    };
+
     template <class F>
     void ForEachInGroup(F f) const;
+    // Lets go of the pattern uses the objects gave up.
+    void ReleaseGivenUp();
 
     CTessaroApp& app_;
+    std::vector<Before> before_;
+    // Each loaded pattern's colorway when the dialog opened.
+    std::vector<std::pair<std::string, int>> colorways_;
+    // Pattern uses the objects gave up, held while the dialog shows so that
+    // Cancel gives them back without reading any file again.
+    std::vector<std::string> givenUp_;
     std::vector<std::string> groups_;
     std::string group_;
     bool forceMode_ = false;

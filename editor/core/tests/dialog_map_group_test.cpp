@@ -92,13 +92,99 @@ TEST_F(MapGroupTest, ColorwaysOfTheGroupsOnePattern) {
     EXPECT_TRUE(p.SelectColorway(1));
     EXPECT_EQ(p.List().currentColorway, 1);
     EXPECT_EQ(app.Patterns().Find(path)->useCount, 2);
+}
 
-    p.SelectPattern(dir.file("missing.tga"));  // cannot load: no object keeps a pattern
-    EXPECT_EQ(a.patternFile, "");
-    EXPECT_EQ(b.patternFile, "");
-    EXPECT_EQ(app.Patterns().Count(), 0);
-    EXPECT_TRUE(p.SelectColorway(1));  // nothing loaded: nothing to change, nothing loaded
-    EXPECT_EQ(app.Patterns().Count(), 0);
+TEST_F(MapGroupTest, APatternThatDoesNotLoadIsToldOnceAndKeepsTheGroupsPatterns) {
+    CMapObject& a = Add("a", "g");
+    CMapObject& b = Add("b", "g");
+    const std::string path = GivePattern(a);
+    ASSERT_EQ(app.Patterns().Load(path, -1), 1);
+    b.patternFile = path;
+    const std::string text = dir.file("notes.tga");
+    kex::testing::WriteFile(text, std::string(200, 'x'));
+    MapGroupPresenter p(app);
+    for (const std::string& chosen : {dir.file("missing.tga"), text}) {
+        ui.Clear();
+        p.SelectPattern(chosen);
+        EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_PATTERN_NOT_LOADED}) << chosen;
+        EXPECT_EQ(a.patternFile, path) << chosen;
+        EXPECT_EQ(b.patternFile, path) << chosen;
+        EXPECT_EQ(app.Patterns().Count(), 1) << chosen;
+        EXPECT_EQ(app.Patterns().Find(path)->useCount, 2) << chosen;
+        const GroupListing l = p.List();
+        EXPECT_EQ(l.items[0].picture, ItemPicture::Thumbnail) << chosen;
+        EXPECT_EQ(l.items[1].picture, ItemPicture::Thumbnail) << chosen;
+        EXPECT_EQ(l.colorways, (std::vector<std::string>{"Classic", "Night"})) << chosen;
+    }
+}
+
+// What the buttons changed goes back when the dialog ends without "Apply":
+// patterns (with the uses they hold), colorways and colours, in every group.
+TEST_F(MapGroupTest, CancelGivesEveryObjectBackWhatItHad) {
+    CMapObject& a = Add("a", "g");
+    CMapObject& b = Add("b", "g");
+    CMapObject& c = Add("c", "h");
+    CMapObject& d = Add("d", "h");
+    const std::string shared = GivePattern(a);
+    ASSERT_EQ(app.Patterns().Load(shared, -1), 1);
+    d.patternFile = shared;
+    a.SetColor(1, 0x000000FF);
+    c.SetColor(0, 0x0000FF00);
+    const std::string plain = Targa("plain.tga", 20, 10);
+    const std::vector<std::string> patterns = {shared, "", "", shared};
+
+    struct Row {
+        const char* what;
+        bool apply;
+        std::vector<std::string> patterns;  // a, b, c, d afterwards
+        int sharedUses;
+        int plainUses;  // 0: not loaded
+        int colorway;   // of the shared pattern
+    } rows[] = {
+        {"cancel", false, patterns, 2, 0, 0},
+        {"apply", true, {plain, plain, shared, shared}, 2, 2, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        {
+            MapGroupPresenter p(app);
+            p.SelectGroup("g");
+            EXPECT_TRUE(p.SelectColorway(1));
+            p.SelectColor(0x00102030);
+            p.AssignReferenceColor(0x00405060);
+            p.SelectPattern(plain);
+            p.SelectPattern(shared);  // back and forth: the uses stay right
+            p.SelectPattern(plain);
+            EXPECT_EQ(a.patternFile, plain);
+            EXPECT_EQ(b.patternFile, plain);
+            p.SelectGroup("h");
+            p.SelectPattern(shared);
+            EXPECT_EQ(c.patternFile, shared);
+            if (r.apply) {
+                p.SelectGroup("g");
+                EXPECT_TRUE(p.Apply({}));
+            } else {
+                p.Cancel();
+            }
+        }
+        EXPECT_EQ(
+            (std::vector<std::string>{a.patternFile, b.patternFile, c.patternFile, d.patternFile}),
+            r.patterns);
+        ASSERT_NE(app.Patterns().Find(shared), nullptr);
+        EXPECT_EQ(app.Patterns().Find(shared)->useCount, r.sharedUses);
+        EXPECT_EQ(app.Patterns().Find(shared)->currentColorway, r.colorway);
+        const PatternEntry* e = app.Patterns().Find(plain);
+        EXPECT_EQ(e ? e->useCount : 0, r.plainUses);
+        if (r.apply) {
+            EXPECT_EQ(a.color, (ColorTriple{0x10, 0x20, 0x30}));
+            EXPECT_EQ(b.refColor, (ColorTriple{0x40, 0x50, 0x60}));
+        } else {
+            EXPECT_EQ(a.color, (ColorTriple{0, 0, 0xFF}));
+            EXPECT_EQ(b.color, (ColorTriple{0, 0, 0}));
+            EXPECT_EQ(a.refColor, (ColorTriple{0, 0, 0}));
+        }
+        EXPECT_EQ(c.refColor, (ColorTriple{0, 0xFF, 0}));
+    }
 }
 
 TEST_F(MapGroupTest, MeterBoxFollowsTheLastObjectOfTheGroup) {

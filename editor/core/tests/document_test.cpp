@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -339,6 +340,143 @@ TEST_F(DocumentTest, OpenThroughTheDialogAsksAboutUnsavedWork) {
     EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_SAVE_AIO});
     EXPECT_EQ(app.DocumentName(), kept);
     EXPECT_EQ(app.Object(0)->name, "Changed");
+}
+
+// A dropped document asks about unsaved work as Open does, then whether the
+// objects held may go; any answer but Yes to either keeps all of the work.
+TEST_F(DocumentTest, DroppedDocumentAsksBeforeAnythingGoes) {
+    Fill();
+    const std::string dropped = SaveCopy("dropped.aio");  // A and B, one masked area
+    const std::string mine = SaveCopy("mine.aio");
+    const std::string kept = dir.file("kept.aio");
+    const std::string empty = dir.file("empty.aio");
+    WriteFile(empty, "");
+    struct Case {
+        const char* what;
+        std::string file;
+        int mode;
+        std::vector<std::string> documents;  // chosen in the save dialog
+        std::vector<MsgAnswer> answers;
+        bool saved;  // the work as it stands is saved
+        int result;
+        std::vector<int> messages;
+        std::string documentName;  // afterwards
+    } cases[] = {
+        {"a bound half drawn",
+         dropped,
+         MODE_NEW_BOUND,
+         {},
+         {},
+         false,
+         0,
+         {IDS_EXIT_MODIFY_MODE},
+         mine},
+        {"no document", empty, MODE_SELECT, {}, {}, false, 0, {0}, mine},
+        {"cancel", dropped, MODE_SELECT, {}, {MsgAnswer::Cancel}, false, 0, {IDS_SAVE_AIO}, mine},
+        {"yes, save dialog cancelled",
+         dropped,
+         MODE_SELECT,
+         {""},
+         {MsgAnswer::Yes},
+         false,
+         0,
+         {IDS_SAVE_AIO},
+         mine},
+        {"no, then no to the bounds going",
+         dropped,
+         MODE_SELECT,
+         {},
+         {MsgAnswer::No, MsgAnswer::No},
+         false,
+         0,
+         {IDS_SAVE_AIO, IDS_BOUNDS_DESTROYED},
+         mine},
+        {"yes, saved, then no to the bounds going",
+         dropped,
+         MODE_SELECT,
+         {kept},
+         {MsgAnswer::Yes, MsgAnswer::No},
+         false,
+         0,
+         {IDS_SAVE_AIO, IDS_BOUNDS_DESTROYED},
+         kept},
+        {"saved work, no to the bounds going",
+         dropped,
+         MODE_SELECT,
+         {},
+         {MsgAnswer::No},
+         true,
+         0,
+         {IDS_BOUNDS_DESTROYED},
+         mine},
+        {"no, then yes",
+         dropped,
+         MODE_SELECT,
+         {},
+         {MsgAnswer::No, MsgAnswer::Yes},
+         false,
+         1,
+         {IDS_SAVE_AIO, IDS_BOUNDS_DESTROYED},
+         dropped},
+        {"yes, saved, then yes",
+         dropped,
+         MODE_SELECT,
+         {kept},
+         {MsgAnswer::Yes, MsgAnswer::Yes},
+         false,
+         1,
+         {IDS_SAVE_AIO, IDS_BOUNDS_DESTROYED},
+         dropped},
+        {"saved work, yes",
+         dropped,
+         MODE_SELECT,
+         {},
+         {MsgAnswer::Yes},
+         true,
+         1,
+         {IDS_BOUNDS_DESTROYED},
+         dropped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The work: A renamed, a second masked area, under the name mine.aio.
+        ASSERT_EQ(app.ObjectCount(), 2);
+        app.Object(0)->name = "Changed";
+        while (app.MaskedAreaCount() < 2)
+            app.AppendMaskedArea(
+                std::make_unique<MapPolyline>(Line(PL_MASKED, {{2, 2}, {6, 2}, {6, 6}})));
+        app.SetDocumentName(mine);
+        app.SetSaved(c.saved);
+        app.SetEditMode(c.mode);
+        std::remove(kept.c_str());
+        ui.Clear();
+        ui.dialogs.clear();
+        ui.documents.assign(c.documents.begin(), c.documents.end());
+        for (MsgAnswer a : c.answers) ui.Answer(a);
+
+        EXPECT_EQ(doc.OpenDropped(c.file), c.result);
+        app.SetEditMode(MODE_SELECT);
+        ASSERT_EQ(ui.MessageIds(), c.messages);
+        EXPECT_EQ(ui.dialogs.size(), c.documents.size());
+        EXPECT_EQ(app.DocumentName(), c.documentName);
+        if (!c.messages.empty() && c.messages.back() == IDS_BOUNDS_DESTROYED) {
+            EXPECT_EQ(ui.messages.back().buttons, MsgButtons::YesNo);
+            EXPECT_EQ(ui.messages.back().icon, MsgIcon::Question);
+        }
+        if (!c.documents.empty() && !c.documents[0].empty()) {
+            EXPECT_NE(ReadText(kept).find("Changed"), std::string::npos);
+        }
+        ASSERT_EQ(app.ObjectCount(), 2);
+        if (c.result == 1) {
+            // The dropped document in place of the work, masked areas and all.
+            EXPECT_EQ(app.Object(0)->name, "A");
+            EXPECT_EQ(app.MaskedAreaCount(), 1);
+            EXPECT_EQ(ui.titles.back(), dropped);
+        } else {
+            EXPECT_EQ(app.Object(0)->name, "Changed");
+            EXPECT_EQ(app.MaskedAreaCount(), 2);
+        }
+    }
 }
 
 TEST_F(DocumentTest, OpenByPathAddsMaskedAreas) {

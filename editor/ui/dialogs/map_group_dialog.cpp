@@ -214,6 +214,11 @@ void CMapGroupDlg::FillList() {
     colorways_->Enable(listing.colorwaysEnabled);
 }
 
+void CMapGroupDlg::EndModal(int retCode) {
+    if (retCode != wxID_OK) presenter_.Cancel();
+    wxDialog::EndModal(retCode);
+}
+
 void CMapGroupDlg::OnApply() {
     GroupSettings s;
     if (!MapGroupPresenter::CheckScale(Utf8(scale_->GetValue()), s.scalePercent)) {

@@ -22,6 +22,9 @@ public:
     CMapGroupDlg(wxWindow* parent, CTessaroApp& app);
     // The group chosen, for Apply group after OK.
     const std::string& Group() const { return presenter_.Group(); }
+    // Every way of closing without "Apply" (Cancel, Esc, the close box) comes
+    // here: the objects get back what the dialog changed.
+    void EndModal(int retCode) override;
 
 private:
     // The list and the controls that follow the chosen group.

@@ -79,7 +79,7 @@ with Session(sys.argv) as s:
     window = ed.dialog('Object properties')
     wait_for('the left curtain in the window',
              lambda: find(window, 'text', 'Name').queryText().getText(0, -1) == 'Left curtain')
-    preview = find(window, 'panel', 'Preview')
+    preview = wait_for('the preview', lambda: find(window, 'panel', 'Preview'))
     damask = screen_part(ed, preview, s.artefact('pattern_before.png'))
     assert len(set(damask.getdata())) > 2, 'no pattern in the preview'
     ed.click(preview)

@@ -61,7 +61,7 @@ with Session(sys.argv) as s:
     assert texts(d, '(mm)') == ['80', '60']
     assert texts(d, 'Resolution: (ppm)') == ['10']
     assert texts(d, 'Number of bounds:') == ['3']
-    table = find(d, 'table', 'Objects')
+    table = wait_for('the table of objects', lambda: find(d, 'table', 'Objects'))
     cells = [a.name for a in walk(table) if a.getRoleName() == 'table cell']
     assert cells[:2] == ['Left curtain', 'curtains'] and cells[6:8] == ['Valance', 'valance'], cells
     assert int(texts(d, 'Used memory (MB):')[0]) >= 1

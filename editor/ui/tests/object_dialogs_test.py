@@ -1,15 +1,23 @@
 """Map group and Options opened from their menu items: the group's objects
-and settings, Apply group with a forced mode and a scale, and the working
-directories stored when Options closes with OK and kept as they were after
-Cancel."""
+and settings, a file that is not a pattern told once and the group's pattern
+kept, a new pattern taken back by Cancel, Apply group with a forced mode and
+a scale, and the working directories stored when Options closes with OK and
+kept as they were after Cancel."""
 import os
 import sys
+
+import pyatspi
 
 from tessaro_driver import Session, find, wait_for, walk
 
 
 def text_of(window, name):
     return find(window, 'text', name).queryText().getText(0, -1)
+
+
+def colorways(dialog):
+    return [a.name for a in walk(find(dialog, 'combo box', 'Colorway'))
+            if a.getRoleName() == 'menu item']
 
 
 def records(document, name):
@@ -24,21 +32,40 @@ with Session(sys.argv) as s:
     ed.wait_splash_gone()
     ed.activate()
 
+    # A file that is not a pattern is told once and leaves the group's
+    # pattern; one that loads changes it, until Cancel gives the old one back.
     ed.menu('Objects', 'Apply', 'Group')
     d = ed.dialog('Map group')
-    group = find(d, 'combo box', 'Group')
+    wait_for('the curtains listed', lambda: colorways(d)[:2] == ['Ivory', 'Indigo'])
+    ed.press('Select pattern', d)
+    ed.choose_file(ed.dialog('Open image'), s.demo + '/drape.txt')
+    ed.answer(['Pattern not loaded'], 'OK')
+    wait_for('the colorways kept', lambda: colorways(d)[:2] == ['Ivory', 'Indigo'] and
+             find(d, 'combo box', 'Colorway').getState().contains(pyatspi.STATE_SENSITIVE))
+    assert ed.no_message_box()
+    ed.press('Select pattern', d)
+    ed.choose_file(ed.dialog('Open image'), s.demo + '/models/drape.tga')
+    wait_for('the photograph as the pattern', lambda: colorways(d) == [])
+    ed.press('Cancel', d)
+    ed.gone(d, 'Map group')
+    ed.menu('File', 'Save')
+    wait_for('the document saved', lambda: ed.status(0) == 'File saved!')
+    patterns = records(document, 'O 10')
+    assert [p.rsplit('/', 1)[-1] for p in patterns] == ['damask.dorvik'] * 2 + ['none'], patterns
+
+    ed.menu('Objects', 'Apply', 'Group')
+    d = ed.dialog('Map group')
+    group = wait_for('the group list', lambda: find(d, 'combo box', 'Group'))
     assert group.name == 'Group' and [a.name for a in walk(group)
                                       if a.getRoleName() == 'menu item'] == ['curtains', 'valance']
     cells = [a.name for a in walk(find(d, 'table')) if a.getRoleName() == 'table cell' and a.name]
     assert cells == ['Left curtain\nCOVER', 'Right curtain\nCOVER'], cells
-    colorways = [a.name for a in walk(find(d, 'combo box', 'Colorway'))
-                 if a.getRoleName() == 'menu item']
-    assert colorways[:2] == ['Ivory', 'Indigo'], colorways
+    assert colorways(d)[:2] == ['Ivory', 'Indigo'], colorways(d)
     assert not find(d, 'radio button', 'Flat cover').getState().contains(
-        __import__('pyatspi').STATE_SENSITIVE)
+        pyatspi.STATE_SENSITIVE)
     ed.click(find(d, 'check box', 'Force mapping mode'))
     ed.click(wait_for('Flat cover', lambda: (lambda r: r if r.getState().contains(
-        __import__('pyatspi').STATE_SENSITIVE) else None)(find(d, 'radio button', 'Flat cover'))))
+        pyatspi.STATE_SENSITIVE) else None)(find(d, 'radio button', 'Flat cover'))))
     wait_for('the forced mode listed', lambda: 'Left curtain\nFLAT' in [
         a.name for a in walk(find(d, 'table')) if a.getRoleName() == 'table cell'])
     ed.set_text(d, 'Scale %', '501')

@@ -1,7 +1,9 @@
 """Open image of a photograph whose file ends early shows the rows it holds,
 grey below them, and the status bar says where it was cut. File > Open
 file ... with unsaved work asks as closing does, Cancel keeping the work; a
-file that holds no document is refused with a message, the work kept."""
+file that holds no document is refused with a message, the work kept. A
+document dropped on the window asks the same before the work goes, then
+whether the bounds may go, each No and Cancel keeping the work."""
 import os
 import re
 import shutil
@@ -13,6 +15,7 @@ from PIL import Image
 from tessaro_driver import GREY, Photo, Session, wait_for
 
 BLUE = (0, 0, 255)
+BOUNDS_GO = ['All bounds will be destroyed!\nProceed?']
 
 
 def shot_of_box(ed, box, name):
@@ -121,7 +124,27 @@ with Session(sys.argv) as s:
     wait_for('the other document', lambda: ed.title() == other)
     assert not ed.status(0).startswith('Image cut short'), ed.status(0)
 
+    # A document dropped on the window asks as Open file ... does before any
+    # of the work goes, then whether the bounds may go: No keeps it all.
+    ed.drop(document)
+    ed.answer(['Save aio file?'], 'Cancel')
+    assert ed.title() == other, ed.title()
+    ed.drop(document)
+    ed.answer(['Save aio file?'], 'No')
+    ed.answer(BOUNDS_GO, 'No')
+    assert ed.title() == other, ed.title()
+    # Yes saves the work under a name chosen, and it stays open on No.
+    saved = os.path.join(s.demo, 'saved.aio')
+    ed.drop(document)
+    ed.answer(['Save aio file?'], 'Yes')
+    ed.choose_file(ed.dialog('Save As'), saved)
+    ed.answer(BOUNDS_GO, 'No')
+    assert ed.title() == saved, ed.title()
+    assert 'Left curtain' in open(saved).read()
+    # The work saved: only the bounds are asked about; Yes opens the document.
+    ed.drop(document)
+    ed.answer(BOUNDS_GO, 'Yes')
+    wait_for('the dropped document', lambda: ed.title() == document)
+
     ed.menu('File', 'Exit')
-    box, texts, buttons = ed.message_box()
-    ed.press('No', box)
     assert ed.finish() == 0

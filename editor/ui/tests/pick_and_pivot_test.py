@@ -80,7 +80,7 @@ with Session(sys.argv) as s:
     # Aside, as a user would move it, so that the whole picture shows.
     ids = xdotool('search', '--name', '^Object properties$').split()
     xdotool('windowmove', '--sync', ids[-1], '820', '60')
-    preview = find(window, 'panel', 'Preview')
+    preview = wait_for('the preview', lambda: find(window, 'panel', 'Preview'))
     colour = pick(ed, photo, window, find(window, 'push button', 'Pick color'), FLOOR, preview,
                   'pick_floor')
     assert near_in_photo(photo, background, colour, FLOOR), colour
@@ -102,7 +102,8 @@ with Session(sys.argv) as s:
     assert reference != colour
 
     # The image pivot: a press outside the bound is refused, one inside sets it.
-    set_pivot = find(window, 'push button', 'Set image pivot')
+    set_pivot = wait_for('the button Set image pivot',
+                         lambda: find(window, 'push button', 'Set image pivot'))
     row = set_pivot.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 
     def pivot_mark():

@@ -6,6 +6,7 @@ A test runs `with Session(sys.argv) as s:` where argv holds the editor, the
 source tree and a directory for artefacts (screenshots, the editor's output).
 The session gives the editor a scratch home and settings of its own and
 keeps a screenshot and the editor's output when the test fails."""
+import ctypes
 import math
 import os
 import re
@@ -16,6 +17,7 @@ import sys
 import tempfile
 import time
 import traceback
+import urllib.parse
 
 import pyatspi
 from PIL import Image
@@ -332,6 +334,12 @@ class Editor:
         wait_for('the format ' + entry + ' chosen',
                  lambda: find(chooser, 'combo box').name == entry)
 
+    def drop(self, path):
+        """Drops the file `path` in the middle of the main window, as a file
+        manager would."""
+        e = self.main_window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        drop_files(e.x + e.width // 2, e.y + e.height // 2, [path])
+
     def screenshot(self, path):
         subprocess.run(['import', '-window', 'root', path], check=False)
 
@@ -440,6 +448,160 @@ def stork_public_size(path):
 
 def numbers(line):
     return [int(v) for v in line.split()]
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong),
+                ('message_type', ctypes.c_ulong), ('format', ctypes.c_int),
+                ('l', ctypes.c_long * 5)]
+
+
+class _SelectionRequest(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('owner', ctypes.c_ulong),
+                ('requestor', ctypes.c_ulong), ('selection', ctypes.c_ulong),
+                ('target', ctypes.c_ulong), ('property', ctypes.c_ulong),
+                ('time', ctypes.c_ulong)]
+
+
+class _SelectionNotify(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('requestor', ctypes.c_ulong),
+                ('selection', ctypes.c_ulong), ('target', ctypes.c_ulong),
+                ('property', ctypes.c_ulong), ('time', ctypes.c_ulong)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [('type', ctypes.c_int), ('client', _ClientMessage),
+                ('request', _SelectionRequest), ('notify', _SelectionNotify),
+                ('pad', ctypes.c_long * 24)]
+
+
+def _xlib():
+    x = ctypes.CDLL('libX11.so.6')
+    dpy, win, atom = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong
+    out = ctypes.POINTER
+    x.XOpenDisplay.restype = dpy
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = win
+    x.XDefaultRootWindow.argtypes = [dpy]
+    x.XInternAtom.restype = atom
+    x.XInternAtom.argtypes = [dpy, ctypes.c_char_p, ctypes.c_int]
+    x.XCreateSimpleWindow.restype = win
+    x.XCreateSimpleWindow.argtypes = [dpy, win, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                      ctypes.c_ulong]
+    x.XTranslateCoordinates.argtypes = [dpy, win, win, ctypes.c_int, ctypes.c_int,
+                                        out(ctypes.c_int), out(ctypes.c_int), out(win)]
+    x.XGetWindowProperty.argtypes = [dpy, win, atom, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                     atom, out(atom), out(ctypes.c_int), out(ctypes.c_ulong),
+                                     out(ctypes.c_ulong), out(ctypes.c_void_p)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XSetSelectionOwner.argtypes = [dpy, atom, win, ctypes.c_ulong]
+    x.XSendEvent.argtypes = [dpy, win, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XChangeProperty.argtypes = [dpy, win, atom, atom, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_char_p, ctypes.c_int]
+    x.XPending.argtypes = [dpy]
+    x.XNextEvent.argtypes = [dpy, ctypes.c_void_p]
+    x.XFlush.argtypes = [dpy]
+    x.XDestroyWindow.argtypes = [dpy, win]
+    x.XCloseDisplay.argtypes = [dpy]
+    return x
+
+
+def drop_files(x, y, paths, timeout=TIMEOUT):
+    """Drops files at the screen point (x, y) over the XDND protocol, as a
+    file manager does: the window there that takes drops is told of a
+    text/uri-list, asked where, given the list on its request, and waited
+    for until it says it is finished with the drop."""
+    xl = _xlib()
+    d = xl.XOpenDisplay(None)
+    assert d, 'no X display'
+    try:
+        def atom(name):
+            return xl.XInternAtom(d, name.encode(), 0)
+        aware, uri_list = atom('XdndAware'), atom('text/uri-list')
+        root = xl.XDefaultRootWindow(d)
+
+        def xdnd_version(w):
+            kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+            count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+            if xl.XGetWindowProperty(d, w, aware, 0, 1, 0, 0, kind, fmt, count, after,
+                                     data) != 0 or not data.value:
+                return None
+            version = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if count.value else 0
+            xl.XFree(data)
+            return version
+
+        # Down from the root through the windows under the point, to the
+        # first that says it takes drops.
+        target, version = root, None
+        while True:
+            tx, ty, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+            xl.XTranslateCoordinates(d, root, target, x, y, tx, ty, child)
+            assert child.value, 'no window under (%d, %d) takes drops' % (x, y)
+            target = child.value
+            version = xdnd_version(target)
+            if version is not None:
+                break
+        source = xl.XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0)
+        xl.XSetSelectionOwner(d, atom('XdndSelection'), source, 0)
+
+        def send(name, *values):
+            e = _XEvent()
+            e.client.type = 33  # ClientMessage
+            e.client.window = target
+            e.client.message_type = atom(name)
+            e.client.format = 32
+            for i, v in enumerate((source,) + values):
+                e.client.l[i] = v
+            xl.XSendEvent(d, target, 0, 0, ctypes.byref(e))
+            xl.XFlush(d)
+
+        def answer(request):
+            data = ''.join('file://' + urllib.parse.quote(p) + '\r\n' for p in paths).encode()
+            e = _XEvent()
+            e.notify.type = 31  # SelectionNotify
+            e.notify.requestor = request.requestor
+            e.notify.selection = request.selection
+            e.notify.target = request.target
+            e.notify.time = request.time
+            e.notify.property = 0
+            if request.target == uri_list:
+                xl.XChangeProperty(d, request.requestor, request.property, uri_list, 8, 0,
+                                   data, len(data))
+                e.notify.property = request.property
+            xl.XSendEvent(d, request.requestor, 0, 0, ctypes.byref(e))
+            xl.XFlush(d)
+
+        def next_message(name):
+            """Serves the requests for the list until the message `name`
+            comes from the target; its data."""
+            wanted = atom(name)
+
+            def arrived():
+                while xl.XPending(d):
+                    e = _XEvent()
+                    xl.XNextEvent(d, ctypes.byref(e))
+                    if e.type == 30:  # SelectionRequest
+                        answer(e.request)
+                    elif (e.type == 33 and e.client.message_type == wanted
+                          and e.client.l[0] == target):
+                        return list(e.client.l)
+                return None
+            return wait_for(name + ' from the window', arrived, timeout=timeout, interval=0.01)
+
+        send('XdndEnter', min(version, 5) << 24, uri_list, 0, 0)
+        send('XdndPosition', 0, x << 16 | y, 0, atom('XdndActionCopy'))
+        if not next_message('XdndStatus')[1] & 1:
+            send('XdndLeave', 0)
+            raise AssertionError('the window does not take the files')
+        send('XdndDrop', 0, 0)
+        next_message('XdndFinished')
+        xl.XDestroyWindow(d, source)
+    finally:
+        xl.XCloseDisplay(d)
 
 
 class Session:

@@ -158,7 +158,7 @@ with Session(sys.argv) as s:
     ed.choose_file(chooser, os.path.join(models, 'crop'))
     ed.answer(['A file named "crop.pub" already exists. Do you want to replace it?'], 'No')
     chooser = ed.dialog('Save image')
-    assert chooser_formats(chooser)[1] == 'Stork public'
+    wait_for('the format kept', lambda: chooser_formats(chooser)[1] == 'Stork public')
     wait_for('the name put right', lambda: chooser_name(chooser) == 'crop.pub')
     ed.key('Escape')
     ed.gone(chooser, 'the chooser')

@@ -104,7 +104,8 @@ with Session(sys.argv) as s:
     ed.click(find(d, 'push button', 'Browse ...'))  # the image's
     chooser = ed.dialog('Save imagine')
     # The formats it loads back, as the turned image is read from its file.
-    assert chooser_formats(chooser) == (['TrueVision TARGA', 'Stork public'], 'TrueVision TARGA')
+    wait_for('the formats that read back', lambda: chooser_formats(chooser) == (
+        ['TrueVision TARGA', 'Stork public'], 'TrueVision TARGA'))
     wait_for('the name offered', lambda: chooser_name(chooser) == 'rotate.tga')
     ed.choose_format(chooser, 'Stork public')
     wait_for('the name of the format', lambda: chooser_name(chooser) == 'rotate.pub')
@@ -127,11 +128,11 @@ with Session(sys.argv) as s:
     # format offered.
     ed.menu('Image', 'Resize ...')
     d = ed.dialog('Image resize')
-    ed.click(find(d, 'check box', 'Overwrite original image'))
+    ed.click(wait_for('the switch', lambda: find(d, 'check box', 'Overwrite original image')))
     ed.click(find(d, 'push button', 'Browse ...'))  # the image's
     chooser = ed.dialog('Save imagine')
-    assert chooser_formats(chooser) == (['TrueVision TARGA', 'PostScript (EPS)', 'Stork public'],
-                                'TrueVision TARGA')
+    wait_for('the formats that write colour rows', lambda: chooser_formats(chooser) == (
+        ['TrueVision TARGA', 'PostScript (EPS)', 'Stork public'], 'TrueVision TARGA'))
     wait_for('the name offered', lambda: chooser_name(chooser) == 'resize.tga')
     ed.press('Save', chooser)
     ed.gone(chooser, 'the chooser')

@@ -152,7 +152,7 @@ void Canvas::FrameRect(const ViewRect& r, Rgb c) {
 
 void Canvas::StretchBgrx(const uint8_t* pixels, int64_t rowBytes, int32_t imageWidth,
                          int32_t imageHeight, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                         int32_t dx, int32_t dy, int32_t dw, int32_t dh) {
+                         int32_t dx, int32_t dy, int32_t dw, int32_t dh, RowsFrom rowsFrom) {
     if (!pixels || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     const ViewRect target{dx, dy,
                           static_cast<int32_t>(std::min<int64_t>(int64_t{dx} + dw, INT32_MAX)),
@@ -164,7 +164,9 @@ void Canvas::StretchBgrx(const uint8_t* pixels, int64_t rowBytes, int32_t imageW
     for (int32_t x = area.left; x < area.right; ++x)
         columns[x - area.left] = sx + (int64_t{x} - dx) * sw / dw;
     for (int32_t y = area.top; y < area.bottom; ++y) {
-        const int64_t row = sy + (int64_t{y} - dy) * sh / dh;
+        const int64_t row = rowsFrom == RowsFrom::Top
+                                ? sy + (int64_t{y} - dy) * sh / dh
+                                : int64_t{sy} + sh - 1 - (int64_t{dy} + dh - 1 - y) * sh / dh;
         if (row < 0 || row >= imageHeight) continue;
         const uint8_t* src = pixels + row * rowBytes;
         uint8_t* out = At(area.left, y);

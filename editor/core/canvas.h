@@ -75,13 +75,18 @@ public:
     void FillRect(const ViewRect& r, Rgb c);
     // The border of r, one pixel wide.
     void FrameRect(const ViewRect& r, Rgb c);
+    // Where a stretch starts stepping rows. The row an uneven stretch shows
+    // twice lies at that edge: from the bottom, the rows above keep their
+    // places at the top, as a bitmap addressed from its bottom row is drawn.
+    enum class RowsFrom { Top, Bottom };
     // Stretches the part (sx, sy, sw, sh) of a top-down image of 32-bit pixels
     // (blue, green, red, unused) onto (dx, dy, dw, dh), each target pixel taking
     // the nearest source pixel (no blending). Nothing for a non-positive size;
     // source pixels outside the image are not drawn.
     void StretchBgrx(const uint8_t* pixels, int64_t rowBytes, int32_t imageWidth,
                      int32_t imageHeight, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                     int32_t dx, int32_t dy, int32_t dw, int32_t dh);
+                     int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                     RowsFrom rowsFrom = RowsFrom::Top);
     // A line from (x1, y1) to (x2, y2). Width 0 or 1: one pixel wide, the last
     // pixel left out when copied; wider: a band of that width with round ends.
     // Each pixel is touched once and both directions touch the same pixels, so

@@ -321,6 +321,8 @@ private:
     bool pointGrabbed_ = false;
     bool vectorDragged_ = false;
     bool meterDialogOpen_ = false;
+    // Where the last press or move saw the mouse, in client coordinates.
+    MapPoint mouseSeen_;
     // Crop mode: the rubber rectangle from the press to the mouse.
     bool cropTracking_ = false;
     MapPoint cropStart_, cropEnd_;

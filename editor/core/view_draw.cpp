@@ -53,9 +53,12 @@ void CTessaroView::OnDraw() {
         const CImageBuffer& image = app_.Background();
         const int32_t top = ClampToInt32(int64_t{image.Height()} - m_nSrcY - m_nSrcH);
         canvas_.SetClip(a);
+        // The destination is a row taller than the part shown; stepped from the
+        // bottom, as its first row is counted, the part repeats its last row
+        // there and every other row lies where ImageToClient puts it.
         canvas_.StretchBgrx(image.RowAddress(0), int64_t{image.Width()} * 4, image.Width(),
                             image.Height(), m_nSrcX, top, m_nSrcW, m_nSrcH, m_nDestX, m_nDestY,
-                            m_nDestW, m_nDestH);
+                            m_nDestW, m_nDestH, Canvas::RowsFrom::Bottom);
         canvas_.ResetClip();
         const int32_t right = ClampToInt32(int64_t{m_nDestX} + m_nDestW);
         const int32_t bottom = ClampToInt32(int64_t{m_nDestY} + m_nDestH);

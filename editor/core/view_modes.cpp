@@ -238,6 +238,7 @@ void CTessaroView::SetSubMode(int subMode) {
 }
 
 void CTessaroView::OnLButtonDown(unsigned flags, MapPoint client) {
+    mouseSeen_ = client;
     // A dialog or a rubber rectangle of a press is still under way.
     if (meterDialogOpen_ || cropTracking_) return;
     const MapPoint p = ClientToImage(client);
@@ -285,11 +286,14 @@ void CTessaroView::OnLButtonDown(unsigned flags, MapPoint client) {
     }
 }
 
-void CTessaroView::OnLButtonUp(unsigned, MapPoint client) {
+void CTessaroView::OnLButtonUp(unsigned flags, MapPoint client) {
+    // The toolkit may drop motions while the button is held: a release away
+    // from the last place seen moves there first, so that a drag ends where
+    // the button went up.
+    if (!(client == mouseSeen_)) OnMouseMove(flags | kLeftButton, client);
     if (m_nMode == MODE_MODIFY) {
         ModifyRelease();
     } else if (m_nMode == MODE_CROP && cropTracking_) {
-        CropMove(client);
         CropRelease();
     }
 }
@@ -327,6 +331,7 @@ void CTessaroView::OnRButtonDown(unsigned, MapPoint client) {
 }
 
 void CTessaroView::OnMouseMove(unsigned flags, MapPoint client) {
+    mouseSeen_ = client;
     if (m_bImageLoaded) m_ptMouse = ClientToImage(client);
     if (host_) host_->SetModeCursor(ModeCursor());
     if (!m_bImageLoaded || meterDialogOpen_) return;

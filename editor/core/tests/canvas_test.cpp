@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tessaro {
@@ -175,6 +177,18 @@ TEST(Canvas, StretchTakesTheNearestSourcePixel) {
     EXPECT_EQ(red(c, 2, 0), 11);
     EXPECT_EQ(red(c, 5, 3), 121);
     EXPECT_EQ(c.Pixel(6, 0), kGrey);  // outside the target
+
+    // One row more than the part: stepped from the top the first row shows
+    // twice, from the bottom the last.
+    for (auto [from, rows] :
+         {std::pair{Canvas::RowsFrom::Top, std::array<int, 3>{1, 1, 101}},
+          std::pair{Canvas::RowsFrom::Bottom, std::array<int, 3>{1, 101, 101}}}) {
+        Canvas taller;
+        taller.Resize(3, 3);
+        taller.StretchBgrx(image.data(), 12, 3, 2, 0, 0, 3, 2, 0, 0, 3, 3, from);
+        EXPECT_EQ((std::array<int, 3>{red(taller, 0, 0), red(taller, 0, 1), red(taller, 0, 2)}),
+                  rows);
+    }
 
     Canvas half;
     half.Resize(4, 4);

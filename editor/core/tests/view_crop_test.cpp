@@ -130,6 +130,18 @@ TEST_F(CropTest, OverwritingCutsTheFileTheObjectsAndTheMaskedAreas) {
     EXPECT_EQ(app.DocumentName(), document);
 }
 
+TEST_F(CropTest, TheRectangleEndsWhereTheButtonIsReleased) {
+    ui.Answer(MsgAnswer::Yes);
+    ui.Answer(MsgAnswer::Yes);
+    app.OnCrop();
+    Press({20, 10});
+    // The last motions were dropped: the release is the only word of them.
+    Move({60, 50}, CTessaroView::kLeftButton);
+    Release({120, 90});
+    EXPECT_EQ(app.Background().Width(), 100);
+    EXPECT_EQ(app.Background().Height(), 80);
+}
+
 TEST_F(CropTest, ANewFileBecomesTheBackground) {
     ui.Answer(MsgAnswer::Yes);
     ui.Answer(MsgAnswer::No);

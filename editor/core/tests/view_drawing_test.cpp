@@ -68,6 +68,40 @@ TEST_F(DrawingTest, FreehandTakesAPointEveryNinePixels) {
               (Points{{10, 10}, {19, 10}, {19, 19}, {0, 19}}));
 }
 
+TEST_F(DrawingTest, FreehandEndsWhereTheButtonIsReleased) {
+    // A release away from the last motion stands for the motions the toolkit
+    // dropped; one where the last motion was adds nothing more.
+    struct Case {
+        const char* name;
+        void (CTessaroApp::*command)();
+        MapPoint release;
+        Points drawn;
+    } cases[] = {
+        {"a bound", &CTessaroApp::OnAddObject, {30, 40}, {{10, 10}, {30, 10}, {30, 40}}},
+        {"a bound, let go below the image",
+         &CTessaroApp::OnAddObject,
+         {30, 170},
+         {{10, 10}, {30, 10}, {30, 150}}},
+        {"a masked area", &CTessaroApp::OnMaskedArea, {30, 170}, {{10, 10}, {30, 10}, {30, 170}}},
+        {"let go where the last motion was",
+         &CTessaroApp::OnAddObject,
+         {30, 10},
+         {{10, 10}, {30, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (app.*c.command)();
+        Press({10, 10});
+        Move({30, 10}, CTessaroView::kLeftButton);
+        Release(c.release);
+        const MapPolyline* drawn = view->PolylineBeingDrawn();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(PointsOf(*drawn), c.drawn);
+        view->SetMode(MODE_SELECT, 1);
+        app.RemoveAll();
+    }
+}
+
 TEST_F(DrawingTest, VectorsAreTracedOneAfterTheOther) {
     CMapObject& o = Current(Object({{50, 50}, {110, 50}, {110, 110}, {50, 110}}));
     app.OnTraceVertical();

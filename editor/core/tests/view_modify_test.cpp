@@ -251,6 +251,66 @@ TEST_F(ModifyTest, MoveVectorAndObject) {
     EXPECT_EQ(o->patternPivotX, kPivotUnset);
 }
 
+TEST_F(ModifyTest, ADragEndsWhereTheButtonIsReleased) {
+    // The toolkit may drop the last motions of a drag: the release comes at a
+    // place the view has not seen the mouse at.
+    struct Case {
+        const char* name;
+        void (CTessaroApp::*command)();
+        unsigned flags;
+        MapPoint press, motion, release;
+        int polyline;
+        Points after;
+    } cases[] = {
+        {"Move point: the corner",
+         &CTessaroApp::OnModifyMovePoint,
+         0,
+         {110, 52},
+         {100, 40},
+         {90, 30},
+         0,
+         {{50, 50}, {90, 30}, {110, 110}, {50, 110}, {50, 50}}},
+        {"Move point: the first corner and the closure",
+         &CTessaroApp::OnModifyMovePoint,
+         0,
+         {50, 51},
+         {45, 45},
+         {30, 35},
+         0,
+         {{30, 35}, {110, 50}, {110, 110}, {50, 110}, {30, 35}}},
+        {"Move vector: the vector",
+         &CTessaroApp::OnModifyMoveVector,
+         0,
+         {41, 90},
+         {45, 90},
+         {50, 95},
+         1,
+         {{49, 35}, {49, 135}}},
+        {"Ctrl-drag: the whole object",
+         &CTessaroApp::OnModifyMoveVector,
+         CTessaroView::kControl,
+         {90, 108},
+         {95, 108},
+         {100, 113},
+         3,
+         {{40, 45}, {140, 45}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.RemoveAll();
+        o = &Current(Object({{50, 50}, {110, 50}, {110, 110}, {50, 110}},
+                            {{{40, 30}, {40, 130}}, {{120, 30}, {80, 80}, {120, 130}}},
+                            {{{30, 40}, {130, 40}}}));
+        Command(c.command);
+        Press(c.press, c.flags);
+        Move(c.motion, c.flags | CTessaroView::kLeftButton);
+        Release(c.release, c.flags);
+        EXPECT_EQ(P(c.polyline), c.after);
+        EXPECT_FALSE(host.held);
+        app.OnSelect();
+    }
+}
+
 TEST_F(ModifyTest, CopyVectorLeavesTheOriginalSelected) {
     Command(&CTessaroApp::OnModifyCopyVector);
     Click({42, 90});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,72 @@ TEST_F(ViewTest, ImageToClientAndBack) {
     ASSERT_EQ(view->m_nSrcX, 0);
     EXPECT_EQ(view->ClientToImage(view->m_nDestX - 1, view->m_nDestY - 1), (MapPoint{0, 0}));
     EXPECT_EQ(view->ClientToImage(view->m_nDestX - 7, view->m_nDestY), (MapPoint{-1, 0}));
+}
+
+TEST_F(ViewTest, ThePictureLiesWhereTheConversionsPlaceIt) {
+    // The destination is one row taller than the rows stretched onto it: the
+    // row shown twice must not push the picture off the points drawn over it.
+    // Every client pixel shows a pixel of the part of the image it stands for.
+    struct Case {
+        int w, h;
+        int zoomSteps;  // after Zoom all: up (in) or down (out)
+        Ratio ratio;
+    } cases[] = {
+        {300, 250, 0, {1, 1}},  // the whole picture
+        {900, 700, 2, {1, 1}},  // a larger picture, cut by the area
+        {100, 80, -1, {2, 1}}, {100, 80, 0, {3, 1}},  {100, 70, 0, {4, 1}},
+        {600, 500, 0, {1, 2}}, {900, 700, 1, {1, 2}}, {900, 700, 0, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.w << " x " << c.h << " at " << c.ratio.first << ":" << c.ratio.second);
+        // Each pixel tells its row (red and green) and its column (blue).
+        CImageBuffer image;
+        ASSERT_TRUE(image.MakeSolid(c.w, c.h, 0));
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                uint8_t* p = image.RowAddress(y) + 4 * x;
+                p[0] = static_cast<uint8_t>(x);
+                p[1] = static_cast<uint8_t>(y >> 8);
+                p[2] = static_cast<uint8_t>(y);
+            }
+        app.SetBackground(std::move(image), "rows.tga");
+        view->SyncBackground();
+        for (int i = 0; i < c.zoomSteps; ++i) view->OnZoomIn();
+        for (int i = 0; i > c.zoomSteps; --i) view->OnZoomOut();
+        view->CenterOn(c.w / 2, c.h / 2);
+        ASSERT_EQ(RatioOf(*view), c.ratio);
+        view->OnDraw();
+        const Canvas& canvas = view->GetCanvas();
+        const ViewRect& area = view->m_rcArea;
+        const int32_t left = std::max(view->m_nDestX, area.left);
+        const int32_t top = std::max(view->m_nDestY, area.top);
+        const int32_t right = std::min(view->m_nDestX + view->m_nDestW, area.right);
+        const int32_t bottom = std::min(view->m_nDestY + view->m_nDestH, area.bottom);
+        ASSERT_LT(left, right);
+        ASSERT_LT(top, bottom);
+        if (top > area.top) {
+            EXPECT_EQ(canvas.Pixel(left, top - 1), (Rgb{192, 192, 192}));
+        }
+        int wrong = 0;
+        for (int32_t cy = top; cy < bottom; ++cy)
+            for (int32_t cx = left; cx < right; cx += 5) {
+                const MapPoint q = view->ClientToImage(cx, cy);
+                if (q.x >= c.w || q.y >= c.h) continue;  // the row added below the picture
+                // Zoomed out, a client pixel stands for the image pixels up to
+                // those of the next one, which the single-precision zoom may
+                // place one short.
+                const MapPoint last = c.ratio.second > 1 ? view->ClientToImage(cx + 1, cy + 1) : q;
+                const Rgb shown = canvas.Pixel(cx, cy);
+                const int row = shown.r + 256 * shown.g;
+                bool column = false;
+                for (int x = q.x; x <= last.x; ++x) column = column || (x & 255) == shown.b;
+                if ((row < q.y || row > last.y || !column) && wrong++ == 0)
+                    ADD_FAILURE() << "client (" << cx << ", " << cy << ") shows row " << row
+                                  << " for image (" << q.x << ", " << q.y << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(ViewTest, WithoutAnImageCoordinatesAreUnchanged) {

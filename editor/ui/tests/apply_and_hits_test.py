@@ -3,7 +3,8 @@ show and View > Show/Hide bound and Show/Hide vectors are unchecked; after
 Apply all and Apply group the bounds are. The mapped photograph shows no
 outline, and the status bar's state icons show none either. A press right
 on a bound's corner in Move point grabs that corner, not the point of a
-vector beside it, and the bound stays in view."""
+vector beside it, the corner lands where the button is released even when
+the last motion before it was dropped, and the bound stays in view."""
 import os
 import sys
 
@@ -117,9 +118,23 @@ with Session(sys.argv) as s:
     ed.menu('Objects', 'Modify', 'Move point')
     photo.move(*CORNER)
     xdotool('mousedown', '1')
-    photo.move(360, 90)
-    photo.move(*MOVED)
-    xdotool('mouseup', '1')
+    grab = s.artefact('corner_grabbed.png')
+
+    def ring_shown():
+        """The white inside of the ring round the grabbed corner, above the
+        lines to its neighbours (left and below)."""
+        ed.screenshot(grab)
+        image = Image.open(grab).convert('RGB')
+        x, y = photo.screen(*CORNER)
+        return all(image.getpixel((x + dx, y + dy)) == (255, 255, 255)
+                   for dx in range(-2, 3) for dy in (-3, -2))
+    wait_for('the grabbed corner', ring_shown)
+    # Two quick moves and the release reach the editor together: the second
+    # motion is dropped, and the release alone says where the corner goes.
+    with ed.held_still():
+        photo.move(360, 90)
+        photo.move(*MOVED)
+        xdotool('mouseup', '1')
     shot = s.artefact('corner_moved.png')
 
     def bound_selected():

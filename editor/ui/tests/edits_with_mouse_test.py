@@ -1,6 +1,7 @@
 """Editing with the mouse on the demo photograph: a bound drawn with clicks
 and closed with the right button, two vectors of each kind, a meter through
-its dialog, all in the saved document; a Ctrl-drag moves the object. The
+its dialog, all in the saved document; a Ctrl-drag moves the object to
+where the button is released, also when the last motion was dropped. The
 document mapped in the window equals batch mode on it, and a crop gives the
 same pixels as cutting the background file with ImageMagick.
 
@@ -66,20 +67,35 @@ with Session(sys.argv) as s:
     assert polylines[1:] == [(1, v) for v in VERTICALS] + [(2, h) for h in HORIZONTALS], polylines
     assert records[21].split()[0] == '200' and float(records[21].split()[1]) == 1000, records[21]
 
-    # Ctrl-drag in Move vector moves the whole object.
+    # Ctrl-drag in Move vector moves the whole object, to where the button
+    # is released even when the motion before the release was dropped.
     ed.menu('Objects', 'Modify', 'Move vector')
     photo.move(500, 200)
+    still = s.artefact('edits_before_drag.png')
+    ed.screenshot(still)
+    # The bound's top edge once moved by (20, 10), where only the photograph was.
+    edge = photo.screen(500, 110)
+    plain = Image.open(still).convert('RGB').getpixel(edge)
     xdotool('keydown', 'ctrl', 'mousedown', '1')
     photo.move(520, 210)
-    photo.move(540, 220)
-    xdotool('mouseup', '1', 'keyup', 'ctrl')
+    dragging = s.artefact('edits_dragging.png')
+
+    def object_follows():
+        ed.screenshot(dragging)
+        return Image.open(dragging).convert('RGB').getpixel(edge) != plain
+    wait_for('the object dragged', object_follows)
+    with ed.held_still():
+        photo.move(540, 220)
+        photo.move(560, 230)
+        xdotool('mouseup', '1')
+    xdotool('keyup', 'ctrl')
     ed.menu('Objects', 'Select')
     mtime = os.path.getmtime(edited)
     ed.key('ctrl+s')
     wait_for('the saved document', lambda: os.path.getmtime(edited) != mtime)
     records, polylines = object_block(edited, 'Default01')
-    assert polylines[0][1] == [(x + 40, y + 20) for x, y in BOUND + BOUND[:1]], polylines[0]
-    assert polylines[1][1] == [(x + 40, y + 20) for x, y in VERTICALS[0]], polylines[1]
+    assert polylines[0][1] == [(x + 60, y + 30) for x, y in BOUND + BOUND[:1]], polylines[0]
+    assert polylines[1][1] == [(x + 60, y + 30) for x, y in VERTICALS[0]], polylines[1]
     assert records[11].split()[0] == '2147483647', records[11]  # the pivot is unset
 
     # Reset meter: the same dialog with the length shut; OK clears the meters.

@@ -83,8 +83,9 @@ with Session(sys.argv) as s:
     def same(y, top):
         pairs = shown(y, top)
         return sum(a == b for a, b in pairs) > len(pairs) * 9 // 10
-    # The view may show its first row twice: the picture's rows as the file's.
-    top = next(t for t in (picture.top, picture.top + 1) if same(100, t))
+    # At 1:1 each row of the file has its own row on the screen, from the top.
+    top = picture.top
+    assert same(1, top) and same(100, top), 'the rows are not where the file has them'
     assert same(row - 1, top), 'the last row read is not shown'
     for y in (row, (row + 600) // 2, 599):
         assert {a for a, _ in shown(y, top)} == {GREY}, y

@@ -6,11 +6,13 @@ A test runs `with Session(sys.argv) as s:` where argv holds the editor, the
 source tree and a directory for artefacts (screenshots, the editor's output).
 The session gives the editor a scratch home and settings of its own and
 keeps a screenshot and the editor's output when the test fails."""
+import contextlib
 import ctypes
 import math
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -231,6 +233,18 @@ class Editor:
         block the bus as long as a dialog it opens stays open.)"""
         self.point_at(acc)
         xdotool('click', '1')
+
+    @contextlib.contextmanager
+    def held_still(self):
+        """Stops the editor while the block runs, so that what the block does
+        with the pointer reaches it all at once when it goes on, as on a busy
+        machine: the toolkit then drops motions that came before it asked
+        for more."""
+        os.kill(self.process.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(self.process.pid, signal.SIGCONT)
 
     def key(self, *keys):
         xdotool('key', '--clearmodifiers', *keys)

@@ -46,6 +46,11 @@ bool KeepsEveryColour(const OXA_FormatDescriptor& d) {
     return d.canRead && d.canWrite && HasModel(d, OXA_CM_TRUECOLOR);
 }
 
+// A format an image written through it can be loaded back from.
+bool WritesAndReadsRgbRows(const OXA_FormatDescriptor& d) {
+    return d.canRead && WritesRgbRows(d);
+}
+
 // A filter table in the dialogs' form, with the texts its entries point into.
 struct FilterTable {
     std::vector<std::string> texts;
@@ -237,6 +242,11 @@ const OXA_FileFilter* CTessaroApp::SaveFilters() {
 const OXA_FileFilter* CTessaroApp::CropFilters() {
     static FilterTable table;
     return BuildFilters(table, WritesRgbRows, KeepsEveryColour);
+}
+
+const OXA_FileFilter* CTessaroApp::SpinFilters() {
+    static FilterTable table;
+    return BuildFilters(table, WritesAndReadsRgbRows, KeepsEveryColour);
 }
 
 int CTessaroApp::ChooseImageFile(std::string& path, int kind) {

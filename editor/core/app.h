@@ -150,12 +150,14 @@ public:
 
     // --- Image dialogs ---
     // Filter tables of the open and save image dialogs: the formats of the
-    // plug-ins found that read, and those that write RGB rows. The crop's
-    // save dialog offers the latter with those first that read back every
-    // colour: its file becomes the background.
+    // plug-ins found that read, and those that write RGB rows. The save
+    // dialogs of the crop and the resize offer the latter with those first
+    // that read back every colour: their file becomes the background. The
+    // spin's leaves out those that do not read, as it loads its file at once.
     static const OXA_FileFilter* OpenFilters();
     static const OXA_FileFilter* SaveFilters();
     static const OXA_FileFilter* CropFilters();
+    static const OXA_FileFilter* SpinFilters();
     // The open image dialog for a background (kind 0) or a pattern (kind 1),
     // starting where that kind was last browsed. Non-zero when a file was
     // chosen; `path` then holds it.

@@ -1,5 +1,7 @@
 #include "platform/oxadlg/filters.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 namespace oxadlg {
@@ -24,6 +26,46 @@ std::string Patterns(const std::string& pattern) {
     return patterns;
 }
 
+// The file-name part of a path.
+std::string FileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".tga" for "*.tga"; empty for a pattern that names no single extension.
+std::string FixedExtension(const std::string& pattern) {
+    const size_t dot = pattern.find('.');
+    if (dot == std::string::npos || pattern.find_first_of("*?", dot) != std::string::npos)
+        return {};
+    return pattern.substr(dot);
+}
+
+// The fixed extensions of a table entry's patterns ("*.tga|*.vst"), in order.
+std::vector<std::string> FixedExtensions(const std::string& patterns) {
+    std::vector<std::string> out;
+    for (size_t start = 0; start <= patterns.size();) {
+        const size_t end = std::min(patterns.find_first_of("|;", start), patterns.size());
+        if (std::string ext = FixedExtension(patterns.substr(start, end - start)); !ext.empty())
+            out.push_back(std::move(ext));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Whether `name` is something followed by the extension `ext`, case aside.
+bool EndsWithExtension(const std::string& name, const std::string& ext) {
+    return name.size() > ext.size() &&
+           strncasecmp(name.c_str() + name.size() - ext.size(), ext.c_str(), ext.size()) == 0;
+}
+
+// The extension of some entry of `filters` that `name` ends with, or none.
+std::string OfferedExtension(const std::string& name, const FilterList& filters) {
+    for (const auto& entry : filters)
+        for (const std::string& ext : FixedExtensions(entry.second))
+            if (EndsWithExtension(name, ext)) return ext;
+    return {};
+}
+
 }  // namespace
 
 std::string ChooserWildcard(const FilterList& filters, bool open) {
@@ -45,14 +87,26 @@ int ChooserEntryCount(const std::string& wildcard) {
 }
 
 std::string WithDefaultExtension(const std::string& path, const std::string& patterns) {
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = FileName(path);
     if (name.empty() || name.find('.') != std::string::npos) return path;
-    const std::string first = patterns.substr(0, patterns.find_first_of("|;"));
-    const size_t dot = first.find('.');
-    if (dot == std::string::npos || first.find_first_of("*?", dot) != std::string::npos)
-        return path;
-    return path + first.substr(dot);
+    return path + FixedExtension(patterns.substr(0, patterns.find_first_of("|;")));
+}
+
+std::string NameForFormat(const std::string& path, const FilterList& filters, int chosen) {
+    if (chosen < 0 || static_cast<size_t>(chosen) >= filters.size()) return path;
+    const std::vector<std::string> own = FixedExtensions(filters[chosen].second);
+    const std::string name = FileName(path);
+    if (own.empty() || name.empty()) return path;
+    for (const std::string& ext : own)
+        if (EndsWithExtension(name, ext)) return path;
+    if (const std::string other = OfferedExtension(name, filters); !other.empty())
+        return path.substr(0, path.size() - other.size()) + own[0];
+    return path + own[0];
+}
+
+std::string SavedName(const std::string& path, const FilterList& filters, int chosen) {
+    if (!OfferedExtension(FileName(path), filters).empty()) return path;
+    return NameForFormat(path, filters, chosen);
 }
 
 int RememberedFilter(const uint8_t* state, const std::string& wildcard, int count) {

@@ -1,6 +1,6 @@
 // The text a file chooser wants from a filter table, the extension a chosen
-// name gets when the user typed none, and the filter an open dialog's state
-// block remembers. No toolkit needed.
+// name gets, and the filter an open dialog's state block remembers. No toolkit
+// needed.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,18 @@ int ChooserEntryCount(const std::string& wildcard);
 // `path` with the first extension of `patterns` ("*.tga|*.vst" gives ".tga")
 // appended when its file name has no extension; unchanged otherwise.
 std::string WithDefaultExtension(const std::string& path, const std::string& patterns);
+
+// `path` named for entry `chosen` of `filters`, so that the plug-in of that
+// format takes the file: kept when its file name ends with one of the entry's
+// extensions (case aside); with the entry's first extension in place of
+// another entry's, or added to a name with none or an extension no entry has.
+// Unchanged when the entry has no fixed extension or there is no such entry.
+std::string NameForFormat(const std::string& path, const FilterList& filters, int chosen);
+
+// The file a save chooser's `path` names when entry `chosen` was chosen: a
+// name ending with an extension of any entry names that entry's format and is
+// kept; any other gets the chosen entry's extension (see NameForFormat).
+std::string SavedName(const std::string& path, const FilterList& filters, int chosen);
 
 // The entry of a chooser offering `wildcard` that the open dialog's state
 // block remembers, or 0 (the first) when it remembers none or was written for

@@ -50,8 +50,9 @@ std::string ReplaceExtension(std::string_view name, std::string_view extension) 
     return std::string(stem) + "." + std::string(extension);
 }
 
-ImageTransformPresenter::ImageTransformPresenter(CTessaroApp& app, std::string_view stem)
-    : app_(app), stem_(stem) {
+ImageTransformPresenter::ImageTransformPresenter(CTessaroApp& app, std::string_view stem,
+                                                 const OXA_FileFilter* (*formats)())
+    : app_(app), stem_(stem), formats_(formats) {
     const std::string base = BaseName(app.BackgroundPath());
     files.imagePath = JoinPath(app.BackgroundDir(), stem_ + "_" + base);
     if (app.ObjectCount() > 0)
@@ -73,8 +74,10 @@ bool ImageTransformPresenter::ChooseImage() {
     std::vector<char> dir(kNameSize, '\0');
     std::snprintf(dir.data(), dir.size(), "%s", app_.BackgroundDir().c_str());
     int first = 0, second = 0;
-    if (!OXA_SaveFileDialog("Save imagine", name.data(), name.size(), &first, &second, 0, nullptr,
-                            dir.data(), dir.size()) ||
+    // The name offered gets the extension of the format chosen, so a plug-in
+    // takes the write.
+    if (!OXA_SaveFileDialog("Save imagine", name.data(), name.size(), &first, &second, 0,
+                            formats_(), dir.data(), dir.size()) ||
         name[0] == '\0')
         return false;
     files.imagePath = name.data();
@@ -123,7 +126,8 @@ ImageTransformPresenter::Outcome ImageTransformPresenter::Transform(
     return Outcome::Done;
 }
 
-ResizePresenter::ResizePresenter(CTessaroApp& app) : ImageTransformPresenter(app, "resize") {}
+ResizePresenter::ResizePresenter(CTessaroApp& app)
+    : ImageTransformPresenter(app, "resize", CTessaroApp::CropFilters) {}
 
 bool ResizePresenter::Recalculate(std::string_view xText, std::string_view yText) {
     int64_t x = 0, y = 0;
@@ -151,7 +155,8 @@ ResizePresenter::Outcome ResizePresenter::Resize(std::string_view xText, std::st
         [&](CMapObject& o) { o.Resize(x, y); });
 }
 
-SpinPresenter::SpinPresenter(CTessaroApp& app) : ImageTransformPresenter(app, "rotate") {}
+SpinPresenter::SpinPresenter(CTessaroApp& app)
+    : ImageTransformPresenter(app, "rotate", CTessaroApp::SpinFilters) {}
 
 SpinPresenter::Outcome SpinPresenter::Rotate(std::string_view angleText) {
     if (freeRotation && !CheckIntRange(angleText, -kMaxAngle, kMaxAngle, angle))

@@ -29,16 +29,18 @@ public:
         Failed,    // reported; the dialog closes and nothing changed
     };
 
-    // `stem` names the outputs: "resize" or "rotate".
-    ImageTransformPresenter(CTessaroApp& app, std::string_view stem);
+    // `stem` names the outputs: "resize" or "rotate"; `formats` gives the
+    // filter table the image save dialog offers.
+    ImageTransformPresenter(CTessaroApp& app, std::string_view stem,
+                            const OXA_FileFilter* (*formats)());
     virtual ~ImageTransformPresenter() = default;
 
     // The files the "Output file" group shows: the current ones while
     // overwriting, else the output paths.
     std::string ShownImage() const;
     std::string ShownDocument() const;
-    // The image save dialog; true when a name was chosen (it becomes the
-    // output image path).
+    // The image save dialog, offering `stem` in the formats given; true when
+    // a name was chosen (it becomes the output image path).
     bool ChooseImage();
     // What the document save dialog proposes: "_" and the shown document's
     // name without its extension.
@@ -55,6 +57,7 @@ protected:
 
     CTessaroApp& app_;
     std::string stem_;
+    const OXA_FileFilter* (*formats_)();
 };
 
 class ResizePresenter : public ImageTransformPresenter {

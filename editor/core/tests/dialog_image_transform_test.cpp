@@ -115,6 +115,24 @@ TEST_F(TransformTest, OutputFilesFollowTheOverwriteSwitch) {
     EXPECT_EQ(p.files.imagePath, dir.file("elsewhere.tga"));
 }
 
+TEST_F(TransformTest, ImageChoosersOfferFormatsTheirImageCanBeWrittenIn) {
+    // The new image becomes the background: TARGA, which reads back every
+    // colour, comes first. The turned image is loaded from its file at once,
+    // so the spin leaves out the PostScript writer, which reads nothing.
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const std::pair<std::string, std::string> targa{"TrueVision TARGA", "*.tga|*.vst"},
+        eps{"PostScript (EPS)", "*.eps"}, stork{"Stork public", "*.pub"};
+    ResizePresenter resize(app);
+    SpinPresenter spin(app);
+    EXPECT_FALSE(resize.ChooseImage());
+    EXPECT_FALSE(spin.ChooseImage());
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].proposedName, "resize");
+    EXPECT_EQ(dialogs.requests[0].filters, (Entries{targa, eps, stork}));
+    EXPECT_EQ(dialogs.requests[1].proposedName, "rotate");
+    EXPECT_EQ(dialogs.requests[1].filters, (Entries{targa, stork}));
+}
+
 TEST_F(TransformTest, ResizeOverwritesTheImageAndSavesTheDocumentUnderItsName) {
     AddObject();
     ResizePresenter p(app);

@@ -2,25 +2,22 @@
 formats the plug-ins read and start on all of them together, so the demo's
 photograph shows at once; a pattern chooser's file that does not load keeps
 the object's pattern; a crop saved under the name offered is written as
-TARGA, the first format its chooser offers."""
+TARGA, the first format its chooser offers, and another format chosen in the
+list gives the name its extension and the file its kind unless the name is
+typed with the extension of another."""
 import os
 import sys
 
 import pyatspi
 from PIL import Image
 
-from tessaro_driver import Photo, Session, find, object_block, wait_for, walk, xdotool
+from tessaro_driver import (Photo, Session, chooser_formats, chooser_name, find, object_block,
+                            stork_public_size, wait_for, walk, xdotool)
 
 READERS = ['Calvera III Image', 'CST Scanner format', 'Photoshop Image', 'Robustelli',
            'Scitex Handshake', 'Stork 2000 MST format', 'Stork proprietary', 'Stork public',
            'TrueVision TARGA', 'Vemlo Image Format', 'Zedco IMDS file']
 INSIDE_LEFT_CURTAIN = (201, 301)
-
-
-def filters(chooser):
-    """The chooser's filter list: its entries and the one chosen."""
-    combo = wait_for('the filter list', lambda: find(chooser, 'combo box'))
-    return [a.name for a in walk(combo) if a.getRoleName() == 'menu item'], combo.name
 
 
 def files_shown(chooser):
@@ -33,6 +30,20 @@ def screen_part(ed, acc, shot):
     ed.screenshot(shot)
     return Image.open(shot).convert('RGB').crop((box.x, box.y, box.x + box.width,
                                                  box.y + box.height))
+
+
+def crop_to_new_file(ed, photo, *corners):
+    """Image > Crop over the picture from its first corner through the others,
+    confirmed, to a new file: the chooser that names it."""
+    ed.menu('Image', 'Crop ...')
+    photo.move(*corners[0])
+    xdotool('mousedown', '1')
+    for corner in corners[1:]:
+        photo.move(*corner)
+    xdotool('mouseup', '1')
+    ed.answer(['Confirm crop?'], 'Yes')
+    ed.answer(['Do you want to overwrite the image?'], 'No')
+    return ed.dialog('Save imagine')
 
 
 with Session(sys.argv) as s:
@@ -52,7 +63,7 @@ with Session(sys.argv) as s:
     # photograph shows without a change of filter.
     ed.menu('File', 'Open image ...')
     chooser = ed.dialog('Open image')
-    entries, chosen = filters(chooser)
+    entries, chosen = chooser_formats(chooser)
     assert entries == ['All images'] + READERS + ['All files'], entries
     assert chosen == 'All images', chosen
     wait_for('the photograph listed', lambda: 'drape.tga' in files_shown(chooser))
@@ -73,7 +84,7 @@ with Session(sys.argv) as s:
     assert len(set(damask.getdata())) > 2, 'no pattern in the preview'
     ed.click(preview)
     chooser = ed.dialog('Open image')
-    assert filters(chooser) == (['All images'] + READERS + ['All files'], 'All images')
+    assert chooser_formats(chooser) == (['All images'] + READERS + ['All files'], 'All images')
     ed.choose_file(chooser, document)
     ed.answer(['Pattern not loaded'], 'OK')
     wait_for('the damask still in the preview', lambda: screen_part(
@@ -89,17 +100,9 @@ with Session(sys.argv) as s:
     assert records[10].endswith('damask.dorvik'), records[10]
 
     # Crop to a new file under the name offered: "crop" becomes crop.tga.
-    ed.menu('Image', 'Crop ...')
-    photo.move(100, 60)
-    xdotool('mousedown', '1')
-    photo.move(300, 200)
-    photo.move(500, 400)
-    xdotool('mouseup', '1')
-    ed.answer(['Confirm crop?'], 'Yes')
-    ed.answer(['Do you want to overwrite the image?'], 'No')
-    chooser = ed.dialog('Save imagine')
+    chooser = crop_to_new_file(ed, photo, (100, 60), (300, 200), (500, 400))
     # Save image's formats, the one that reads the photograph back first.
-    entries, chosen = filters(chooser)
+    entries, chosen = chooser_formats(chooser)
     assert entries == ['TrueVision TARGA', 'PostScript (EPS)', 'Stork public'], entries
     assert chosen == 'TrueVision TARGA', chosen
     ed.screenshot(s.artefact('crop_save_chooser.png'))
@@ -122,6 +125,55 @@ with Session(sys.argv) as s:
     ed.screenshot(s.artefact('crop_statistics.png'))
     ed.press('OK', d)
     ed.gone(d, 'Statistics')
+
+    # Crop again, choosing other formats: the name offered follows the list
+    # and the file written is a Stork public one.
+    photo = Photo(ed, s.artefact('choosers_before_second_crop.png'))
+    chooser = crop_to_new_file(ed, photo, (0, 0), (200, 200), (360, 300))
+    wait_for('the name offered', lambda: chooser_name(chooser) == 'crop.tga')
+    for entry, name in (('PostScript (EPS)', 'crop.eps'), ('Stork public', 'crop.pub')):
+        ed.choose_format(chooser, entry)
+        wait_for('the name ' + name, lambda: chooser_name(chooser) == name)
+    ed.screenshot(s.artefact('crop_other_format.png'))
+    ed.press('Save', chooser)
+    ed.gone(chooser, 'the chooser')
+    stork = os.path.join(models, 'crop.pub')
+    wait_for('the Stork public file', lambda: os.path.exists(stork))
+    chooser = ed.dialog('Save As')
+    ed.key('Escape')
+    ed.gone(chooser)
+    wait_for('the main window back', lambda: ed.focused_window_name() == ed.title())
+    width, height = stork_public_size(stork)
+    assert 0 < width <= 400 and 0 < height <= 340, (width, height)
+    assert not os.path.exists(os.path.join(models, 'crop.eps'))
+    assert Image.open(cropped).size == (400, 340)  # the first crop's file stays
+
+    # Save image with a name typed without extension: it takes the one of the
+    # format chosen in the list. Replacing a file that only the name so put
+    # right names is asked; No shows the chooser again.
+    kept = open(stork, 'rb').read()
+    ed.menu('File', 'Save image ...')
+    chooser = ed.dialog('Save image')
+    ed.choose_format(chooser, 'Stork public')
+    ed.choose_file(chooser, os.path.join(models, 'crop'))
+    ed.answer(['A file named "crop.pub" already exists. Do you want to replace it?'], 'No')
+    chooser = ed.dialog('Save image')
+    wait_for('the format kept', lambda: chooser_formats(chooser)[1] == 'Stork public')
+    wait_for('the name put right', lambda: chooser_name(chooser) == 'crop.pub')
+    ed.key('Escape')
+    ed.gone(chooser, 'the chooser')
+    assert open(stork, 'rb').read() == kept
+    # A name typed with the extension of another format offered names that
+    # format.
+    ed.menu('File', 'Save image ...')
+    chooser = ed.dialog('Save image')
+    ed.choose_format(chooser, 'Stork public')
+    copy = os.path.join(models, 'copy.tga')
+    ed.choose_file(chooser, copy)
+    wait_for('the copy', lambda: os.path.exists(copy))
+    assert Image.open(copy).size == (width, height), Image.open(copy).size
+    assert not os.path.exists(os.path.join(models, 'copy.pub'))
+    assert not os.path.exists(os.path.join(models, 'crop'))
 
     ed.menu('File', 'Exit')
     box, texts, buttons = ed.message_box()

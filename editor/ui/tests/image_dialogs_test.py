@@ -1,15 +1,17 @@
 """Image resize, Spin image, Color balance and Statistics opened from their
 menu items: the figures they show, the checks on what is typed, and the
-resized and turned image and document they write. A photograph whose file
-ends early is resized and cropped as it shows, grey rows and all, and the
-cropped picture keeps its resolution."""
+resized and turned image and document they write, to new files under the
+names their choosers offer, in the format chosen there. A photograph whose
+file ends early is resized and cropped as it shows, grey rows and all, and
+the cropped picture keeps its resolution."""
 import os
 import re
 import sys
 
 from PIL import Image, ImageStat
 
-from tessaro_driver import GREY, Photo, Session, find, wait_for, walk
+from tessaro_driver import (GREY, Photo, Session, chooser_formats, chooser_name, find,
+                            stork_public_size, wait_for, walk)
 
 
 def texts(window, name):
@@ -20,6 +22,12 @@ def texts(window, name):
 
 def labels(window):
     return [a.name for a in walk(window) if a.getRoleName() == 'label']
+
+
+def label_texts(window, name):
+    """What the labels called `name` show."""
+    return [a.queryText().getText(0, -1) for a in walk(window)
+            if a.getRoleName() == 'label' and a.name == name]
 
 
 def statistics(ed):
@@ -70,6 +78,9 @@ with Session(sys.argv) as s:
     for path in (cut_to_resize, cut_to_crop):
         with open(path, 'wb') as f:
             f.write(photo[:len(photo) * 4 // 5])
+    # Where the editor keeps new backgrounds unless told otherwise.
+    backgrounds = os.path.join(s.dir, 'images')
+    os.makedirs(backgrounds)
     ed = s.start(document)
     ed.wait_splash_gone()
     ed.activate()
@@ -115,24 +126,58 @@ with Session(sys.argv) as s:
     assert first_point(document) == [v // 2 for v in before], (before, first_point(document))
     assert statistics(ed) == ([400, 300], 3)
 
-    # Spin a quarter turn into new files: the document takes the new name.
+    # Spin a quarter turn into new files, the image as Stork public under the
+    # name offered: the document takes the new name.
     ed.menu('Image', 'Rotate ...')
     d = ed.dialog('Spin image')
     ed.click(find(d, 'radio button', '90'))
     ed.click(find(d, 'check box', 'Overwrite original image'))
     ed.click(find(d, 'push button', 'Browse ...'))  # the image's
     chooser = ed.dialog('Save imagine')
-    turned = os.path.join(s.dir, 'turned.tga')
-    ed.choose_file(chooser, turned)
+    # The formats it loads back, as the turned image is read from its file.
+    wait_for('the formats that read back', lambda: chooser_formats(chooser) == (
+        ['TrueVision TARGA', 'Stork public'], 'TrueVision TARGA'))
+    wait_for('the name offered', lambda: chooser_name(chooser) == 'rotate.tga')
+    ed.choose_format(chooser, 'Stork public')
+    wait_for('the name of the format', lambda: chooser_name(chooser) == 'rotate.pub')
+    ed.press('Save', chooser)
+    ed.gone(chooser, 'the chooser')
+    turned = os.path.join(backgrounds, 'rotate.pub')
+    wait_for('the image file shown', lambda: turned in label_texts(d, 'Image'))
     ed.screenshot(s.artefact('spin_image.png'))
     ed.press('OK', d)
     ed.gone(d, 'Spin image')
-    assert Image.open(turned).size == (300, 400)
-    assert Image.open(image).size == (400, 300)
+    # The document is saved last: its name in the title tells the turn done.
     turned_doc = os.path.join(s.dir, 'rotate_drape.aio')
     wait_for('the new document as title', lambda: ed.title() == turned_doc)
     assert os.path.exists(turned_doc)
+    assert stork_public_size(turned) == (300, 400)
+    assert Image.open(image).size == (400, 300)
     assert statistics(ed) == ([300, 400], 3)
+
+    # Resize into new files, the image under the name offered, in the first
+    # format offered.
+    ed.menu('Image', 'Resize ...')
+    d = ed.dialog('Image resize')
+    ed.click(wait_for('the switch', lambda: find(d, 'check box', 'Overwrite original image')))
+    ed.click(find(d, 'push button', 'Browse ...'))  # the image's
+    chooser = ed.dialog('Save imagine')
+    wait_for('the formats that write colour rows', lambda: chooser_formats(chooser) == (
+        ['TrueVision TARGA', 'PostScript (EPS)', 'Stork public'], 'TrueVision TARGA'))
+    wait_for('the name offered', lambda: chooser_name(chooser) == 'resize.tga')
+    ed.press('Save', chooser)
+    ed.gone(chooser, 'the chooser')
+    resized = os.path.join(backgrounds, 'resize.tga')
+    wait_for('the image file shown', lambda: resized in label_texts(d, 'Image'))
+    ed.set_text(d, 'Width %', '50')
+    ed.key('Return')
+    wait_for('the new size', lambda: '150' in labels(d) and '200' in labels(d))
+    ed.press('OK', d)
+    ed.gone(d, 'Image resize')
+    wait_for('the new document as title',
+             lambda: ed.title() == os.path.join(s.dir, 'resize_rotate.aio'))
+    assert Image.open(resized).size == (150, 200), Image.open(resized).size
+    assert statistics(ed) == ([150, 200], 3)
 
     # Color balance: the sliders show their values; OK brightens the picture.
     def brightness():

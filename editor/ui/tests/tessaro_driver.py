@@ -72,6 +72,28 @@ def showing(acc):
         return False
 
 
+def chooser_name_field(chooser):
+    """A file chooser's field for the name, when it shows one."""
+    for a in walk(chooser):
+        states = a.getState()
+        if (a.getRoleName() == 'text' and states.contains(pyatspi.STATE_EDITABLE)
+                and states.contains(pyatspi.STATE_SHOWING)):
+            return a
+    return None
+
+
+def chooser_name(chooser):
+    """The name a save chooser shows."""
+    field = wait_for('the name field', lambda: chooser_name_field(chooser))
+    return field.queryText().getText(0, -1)
+
+
+def chooser_formats(chooser):
+    """A file chooser's list of formats: its entries and the one chosen."""
+    combo = wait_for('the list of formats', lambda: find(chooser, 'combo box'))
+    return [a.name for a in walk(combo) if a.getRoleName() == 'menu item'], combo.name
+
+
 def xdotool(*args):
     return subprocess.run(['xdotool'] + list(args), check=True, capture_output=True,
                           text=True).stdout
@@ -291,14 +313,6 @@ class Editor:
         busy) and confirms it with Return."""
         base = path.rsplit('/', 1)[-1]
 
-        def name_field():
-            for a in walk(dialog):
-                states = a.getState()
-                if (a.getRoleName() == 'text' and states.contains(pyatspi.STATE_EDITABLE)
-                        and states.contains(pyatspi.STATE_SHOWING)):
-                    return a
-            return None
-
         def shows_path():
             return any(a.getRoleName() == 'text' and a.queryText().getText(0, -1).endswith(base)
                        for a in walk(dialog))
@@ -306,11 +320,11 @@ class Editor:
         name = dialog.name
         wait_for('the file chooser to have the keyboard',
                  lambda: self.focused_window_name() == name, timeout=20)
-        field = name_field()
+        field = chooser_name_field(dialog)
         if field is None:
             # An open dialog shows its location field on demand.
             self.key('ctrl+l')
-            field = wait_for('the name field', name_field, timeout=20)
+            field = wait_for('the name field', lambda: chooser_name_field(dialog), timeout=20)
         field.queryEditableText().setTextContents(path)
         wait_for('the path in the name field', shows_path, timeout=20)
         # The chooser takes no Return while it still reads the folder typed:
@@ -324,6 +338,15 @@ class Editor:
                 if self.focused_window_name() != name:
                     break
         self.gone(dialog)
+
+    def choose_format(self, chooser, entry):
+        """Chooses `entry` in a file chooser's list of formats."""
+        self.click(wait_for('the list of formats', lambda: find(chooser, 'combo box')))
+        self.click(wait_for('the format ' + entry, lambda: next(
+            (a for a in walk(chooser) if a.getRoleName() == 'menu item' and a.name == entry
+             and showing(a)), None)))
+        wait_for('the format ' + entry + ' chosen',
+                 lambda: find(chooser, 'combo box').name == entry)
 
     def drop(self, path):
         """Drops the file `path` in the middle of the main window, as a file
@@ -434,6 +457,16 @@ def object_block(document, name):
         assert len(polylines[-1][1]) == count
         i += 6
     return records, polylines
+
+
+def stork_public_size(path):
+    """The width and height of a Stork public file of 15-bit colour: kind 0
+    in its 100-byte header, two bytes a pixel after it."""
+    data = open(path, 'rb').read()
+    height, width = struct.unpack_from('<ii', data, 4)
+    assert struct.unpack_from('<h', data, 32)[0] == 0, data[:100]
+    assert len(data) == 100 + 2 * width * height, (len(data), width, height)
+    return width, height
 
 
 def numbers(line):

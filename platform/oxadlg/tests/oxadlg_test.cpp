@@ -120,6 +120,41 @@ TEST(ChooserText, WildcardsAndDefaultExtensions) {
     for (const Case& c : cases) EXPECT_EQ(WithDefaultExtension(c.path, c.patterns), c.expected);
 }
 
+TEST(ChooserText, SavedNameTakesTheExtensionOfTheFormatChosen) {
+    const oxadlg::FilterList table = {{"TrueVision TARGA", "*.tga|*.vst"},
+                                      {"PostScript (EPS)", "*.eps"},
+                                      {"Stork public", "*.pub"},
+                                      {"Anything", "*.*"}};
+    // The name as the list changes to entry `chosen`, and the file named once
+    // the chooser closes with it chosen.
+    struct Case {
+        const char* path;
+        int chosen;
+        const char* listed;
+        const char* saved;
+    } cases[] = {
+        {"/out/crop.tga", 2, "/out/crop.pub", "/out/crop.tga"},  // typed: its own format
+        {"/out/crop.pub", 1, "/out/crop.eps", "/out/crop.pub"},
+        {"/out/crop.TGA", 2, "/out/crop.pub", "/out/crop.TGA"},  // case aside
+        {"/out/crop", 0, "/out/crop.tga", "/out/crop.tga"},
+        {"/out/crop.tga", 0, "/out/crop.tga", "/out/crop.tga"},
+        {"/out/crop.VST", 0, "/out/crop.VST", "/out/crop.VST"},       // another of the format's own
+        {"/out/scan.v2", 0, "/out/scan.v2.tga", "/out/scan.v2.tga"},  // no format's extension
+        {"/out.tga/crop", 1, "/out.tga/crop.eps", "/out.tga/crop.eps"},  // a directory's dot
+        {"/out/.tga", 2, "/out/.tga.pub", "/out/.tga.pub"},  // a hidden file, no extension
+        {"/out/", 0, "/out/", "/out/"},
+        {"/out/crop", 3, "/out/crop", "/out/crop"},  // an entry without a fixed extension
+        {"/out/crop", 4, "/out/crop", "/out/crop"},  // no such entry
+        {"/out/crop", -1, "/out/crop", "/out/crop"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(oxadlg::NameForFormat(c.path, table, c.chosen), c.listed)
+            << c.path << " as entry " << c.chosen;
+        EXPECT_EQ(oxadlg::SavedName(c.path, table, c.chosen), c.saved)
+            << c.path << " as entry " << c.chosen;
+    }
+}
+
 TEST(OpenDialogState, RemembersTheFilterChosenFromTheSameList) {
     using oxadlg::RememberedFilter;
     using oxadlg::RememberFilter;

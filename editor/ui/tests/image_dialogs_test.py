@@ -122,7 +122,7 @@ with Session(sys.argv) as s:
     ed.press('OK', d)
     ed.gone(d, 'Image resize')
     # Over the original image, and the document saved with the objects halved.
-    assert Image.open(image).size == (400, 300)
+    wait_for('the resized image', lambda: Image.open(image).size == (400, 300))
     assert first_point(document) == [v // 2 for v in before], (before, first_point(document))
     assert statistics(ed) == ([400, 300], 3)
 

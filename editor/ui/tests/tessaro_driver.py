@@ -194,7 +194,24 @@ class Editor:
         return not any(w.getRoleName() == 'alert' and showing(w) for w in self.top_levels())
 
     def gone(self, window, name='the window', timeout=TIMEOUT):
-        wait_for(name + ' to close', lambda: not showing(window), timeout=timeout)
+        """Waits until window no longer shows. A query that fails tells
+        nothing (a busy editor fails them as well): the window then counts
+        as gone once no window of its title shows."""
+        try:
+            title = window.name
+        except Exception:
+            title = None
+
+        def closed():
+            try:
+                states = window.getState()
+            except Exception:
+                return title is not None and not any(
+                    w.name == title and w.getState().contains(pyatspi.STATE_SHOWING)
+                    for w in self.top_levels())
+            return (states.contains(pyatspi.STATE_DEFUNCT) or
+                    not states.contains(pyatspi.STATE_SHOWING))
+        wait_for(name + ' to close', closed, timeout=timeout)
 
     def status(self, pane):
         """The text of status pane 0 or 1."""

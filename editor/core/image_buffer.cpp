@@ -138,13 +138,11 @@ bool CImageBuffer::LoadCroppedOf(const CImageBuffer& picture, int left, int top,
         image_io::RgbToPixels(row.get() + int64_t{left} * 3, pixels + int64_t{y} * w * 4, w);
     }
     GreyFrom(pixels, y, w, h);
-    // `picture` may be this buffer: its figures are read before they are set.
-    const double xResolution = picture.xResolution_, yResolution = picture.yResolution_;
-    const int32_t horizontalDrop = picture.horizontalDrop_, verticalDrop = picture.verticalDrop_;
-    xResolution_ = xResolution;
-    yResolution_ = yResolution;
-    horizontalDrop_ = horizontalDrop;
-    verticalDrop_ = verticalDrop;
+    // `picture` may be this buffer itself; each figure is then kept as it is.
+    xResolution_ = picture.xResolution_;
+    yResolution_ = picture.yResolution_;
+    horizontalDrop_ = picture.horizontalDrop_;
+    verticalDrop_ = picture.verticalDrop_;
     Adopt(std::move(block), w, h);
     return true;
 }

@@ -29,12 +29,16 @@ int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::strin
     return result;
 }
 
-void ReportCutShort(const CImageBuffer& image, const std::string& file) {
-    if (image.CutShortAt() < 0) return;
+std::string CutShortText(const CImageBuffer& image, const std::string& file) {
+    if (image.CutShortAt() < 0) return {};
     const std::string what = file.empty() ? "Image" : "Background image " + file;
-    CurrentUi().SetStatusText(what + " cut short at row " + std::to_string(image.CutShortAt()) +
-                              " of " + std::to_string(image.Height()) +
-                              ": the rows below are grey");
+    return what + " cut short at row " + std::to_string(image.CutShortAt()) + " of " +
+           std::to_string(image.Height()) + ": the rows below are grey";
+}
+
+void ReportCutShort(const CImageBuffer& image, const std::string& file) {
+    if (const std::string text = CutShortText(image, file); !text.empty())
+        CurrentUi().SetStatusText(text);
 }
 
 }  // namespace tessaro

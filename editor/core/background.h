@@ -19,5 +19,7 @@ int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::strin
 // given is named: where the texts are read as a log, the line comes after
 // those of the patterns and must not read as theirs.
 void ReportCutShort(const CImageBuffer& image, const std::string& file = {});
+// The text ReportCutShort shows; empty when the picture is whole.
+std::string CutShortText(const CImageBuffer& image, const std::string& file = {});
 
 }  // namespace tessaro

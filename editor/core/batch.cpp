@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/core/apply.h"
+#include "editor/core/background.h"
 #include "editor/core/document.h"
 #include "editor/core/image_io.h"
 #include "editor/core/map_modes.h"
@@ -152,9 +153,15 @@ BatchResult RunBatch(CTessaroApp& app, const std::string& scriptPath) {
                 Complain("Cannot read the document " + value + ": " + notAFile);
                 return BatchResult::ModelFailed;
             }
+            const uint64_t backgroundBefore = app.BackgroundSerial();
             if (path.empty() || CTessaroDoc(app).OpenAioFile(&path) != 1) {
                 Complain("Cannot read the document " + value);
                 return BatchResult::ModelFailed;
+            }
+            // A picture with grey rows is a shortfall of the run, not only a status.
+            if (app.BackgroundSerial() != backgroundBefore) {
+                const std::string cut = CutShortText(app.Background(), app.BackgroundPath());
+                if (!cut.empty()) Complain(cut);
             }
         } else if (key == "_BBOX") {
             int w, h;
@@ -163,14 +170,21 @@ BatchResult RunBatch(CTessaroApp& app, const std::string& scriptPath) {
             break;
         } else if (!value.empty()) {
             const std::string pattern = app.CurrentDir() + "/" + ForwardSlashes(value);
-            bool loaded = true;
+            bool loaded = true, anyObject = false;
             for (int i = 0; i < app.ObjectCount(); ++i) {
                 CMapObject* o = app.Object(i);
                 if (!o || !SameGroup(o->group, key)) continue;
+                anyObject = true;
                 app.Patterns().Release(o->patternFile);
                 o->patternFile = app.Patterns().Load(pattern, -1) == 1 ? pattern : std::string();
                 // Only the flat colour of "COLOR" maps without a pattern.
                 if (o->patternFile.empty() && o->mode != MAP_COLOR) loaded = false;
+            }
+            // A mistyped group name maps nothing: that must not read as success.
+            if (!anyObject) {
+                Complain("No object is in the group " + key);
+                everyGroupMapped = false;
+                continue;
             }
             if (!loaded) {
                 Complain("Group " + key + " is not mapped: the pattern " + value + " did not load");

@@ -13,7 +13,7 @@ namespace tessaro {
 enum class BatchResult {
     Saved,        // the script ran and the image was saved
     SavedPartly,  // the image was saved, but a named group was not mapped (its pattern did not
-                  // load)
+                  // load, or no object is in it)
     NotSaved,     // the script ran, but no image was saved (no box, save failed)
     NoScript,     // the script does not open
     ModelFailed,  // a "_MODEL" document could not be read

@@ -54,12 +54,13 @@ protected:
         WriteFile(dir.file(name), WriteAioText(doc));
     }
 
-    // Runs tessaro in the scratch directory without a display; the exit status
-    // (124 for a run that does not end within a minute).
-    int Run(const std::string& args) {
-        return kex::testing::RunCommand("cd " + dir.path() + " && env -u DISPLAY timeout 60 " +
-                                        kex::testing::PluginDir() + "/tessaro " + args +
-                                        " >out.txt 2>err.txt");
+    // Runs tessaro in `where` (the scratch directory by default) without a
+    // display; the exit status (124 for a run that does not end within a minute).
+    int Run(const std::string& args, const std::string& where = {}) {
+        return kex::testing::RunCommand("cd " + (where.empty() ? dir.path() : where) +
+                                        " && env -u DISPLAY timeout 60 " +
+                                        kex::testing::PluginDir() + "/tessaro " + args + " >" +
+                                        dir.file("out.txt") + " 2>" + dir.file("err.txt"));
     }
     std::string Err() { return Text("err.txt"); }
     std::string Text(const std::string& name) {
@@ -95,15 +96,36 @@ TEST_F(BatchTest, MapsTheGroupAndSavesIntoTheBoxWhateverItsSeparatorAndLineEnds)
     ASSERT_EQ(Run("-b crlf.txt crlf.tga"), 0) << Err();
     EXPECT_EQ(ReadFile(dir.file("crlf.tga")), first);
 
-    // The mapping changed the background: an unknown group saves it as it is.
+    // The mapping changed the background: an unknown group saves it as it is,
+    // and its line does not read as a success.
     Script("none.txt", "_MODEL=room.aio\nnobody=patterns/red.tga\n_BBOX=800x600\n");
-    ASSERT_EQ(Run("-b none.txt plain.tga"), 0) << Err();
+    ASSERT_EQ(Run("-b none.txt plain.tga"), 3) << Err();
+    EXPECT_EQ(Err(), "tessaro: No object is in the group nobody\n");
+    EXPECT_EQ(Text("out.txt").find("Mapping group ok"), std::string::npos) << Text("out.txt");
     EXPECT_NE(ReadFile(dir.file("plain.tga")), first);
     ASSERT_TRUE(Load(dir.file("models/room.tga")).Save(dir.file("want.tga"), 800, 600));
     EXPECT_EQ(ReadFile(dir.file("plain.tga")), ReadFile(dir.file("want.tga")));
 }
 
-TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
+TEST_F(BatchTest, CleanRunsWriteNothingToStandardError) {
+    Script("run.txt", "_MODEL=room.aio\nSOFA=patterns/red.tga\n_BBOX=80x60\n");
+    const struct {
+        std::string where, args;
+    } runs[] = {
+        {"", "-b run.txt o.tga"},
+        {kex::testing::SourceDir() + "/editor/demo/data", "-b drape.txt " + dir.file("o.tga")},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.where + " " + r.args);
+        std::remove(dir.file("o.tga").c_str());
+        EXPECT_EQ(Run(r.args, r.where), 0);
+        EXPECT_EQ(Err(), "");
+        EXPECT_NE(Text("out.txt").find("Saved "), std::string::npos) << Text("out.txt");
+        EXPECT_TRUE(FileExists(dir.file("o.tga")));
+    }
+}
+
+TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyOnStandardError) {
     ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0700), 0);
     ASSERT_EQ(mkfifo(dir.file("pipe.aio").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(dir.file("patterns/pipe.tga").c_str(), 0600), 0);
@@ -141,6 +163,8 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
          "Group sofa is not mapped: the pattern patterns/none.tga did not load", true},
         {"_MODEL=room.aio\nsofa=patterns/pipe.tga\n_BBOX=80x60\n", "-b s.txt o.tga", 3,
          "Group sofa is not mapped", true},
+        {"_MODEL=room.aio\nsofa=patterns/red.tga\nSoffa=patterns/red.tga\n_BBOX=80x60\n",
+         "-b s.txt o.tga", 3, "tessaro: No object is in the group Soffa\n", true},
         {nullptr, "", 255, "DISPLAY", false},  // no batch: the window needs a display
     };
     Script("out.txt", "");
@@ -162,7 +186,8 @@ TEST_F(BatchTest, EveryRunThatFallsShortSaysWhyAndExitsNonZero) {
 }
 
 // A background whose file ends early is mapped and saved as usual: the rows
-// it holds, grey below them, and the cut told with the status texts.
+// it holds, grey below them, and the cut told with the status texts and as a
+// shortfall.
 TEST_F(BatchTest, BackgroundThatEndsEarlyIsMappedAndSaved) {
     const std::string photo = dir.file("models/room.tga");
     auto bytes = ReadFile(photo);
@@ -176,11 +201,12 @@ TEST_F(BatchTest, BackgroundThatEndsEarlyIsMappedAndSaved) {
 
     Script("run.txt", "_MODEL=room.aio\nsofa=patterns/red.tga\n_BBOX=160x120\n");
     ASSERT_EQ(Run("-b run.txt out.tga"), 0) << Err();
-    EXPECT_EQ(Err(), "");
+    const std::string told = "/models/room.tga cut short at row " + std::to_string(row) +
+                             " of 120: the rows below are grey\n";
+    EXPECT_EQ(Err(), "tessaro: Background image " + dir.path() + told);
     // The line comes after the pattern's: it names the background's file.
     const std::string log = Text("out.txt");
-    const size_t said = log.find("/models/room.tga cut short at row " + std::to_string(row) +
-                                 " of 120: the rows below are grey\n");
+    const size_t said = log.find(told);
     ASSERT_NE(said, std::string::npos) << log;
     const size_t line = log.rfind('\n', said) + 1;
     EXPECT_EQ(log.substr(line, said - line), "Background image " + dir.path()) << log;

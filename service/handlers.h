@@ -21,6 +21,11 @@ SessionStep cmd_scand(Connection* c);
 SessionStep cmd_scanner_list(Connection* c);
 SessionStep cmd_gamut_list(Connection* c);
 
+// Removes the working files of jobs whose receipt an earlier run of the
+// service left unfinished (it was killed meanwhile): only files of the names
+// it gives them, in the spool beneath `baseFd`; job files stay.
+void RemoveStaleJobWorkingFiles(int baseFd);
+
 // Dispatches opcodes 1 to 11; other opcodes are not requests and go on.
 SessionStep HandleRequest(Connection* c, int opcode);
 

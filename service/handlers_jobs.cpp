@@ -1,5 +1,7 @@
 // Requests on the spool of print jobs and the print daemon.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,31 @@ std::atomic<uint32_t> g_tempSequence{0};
 // does not begin with '.'.
 bool IsJobName(const std::string& name) {
     return IsPlainName(name) && name[0] != '.';
+}
+
+// The hidden file a job is received into, beside its final name.
+constexpr char kWorkingSuffix[] = ".part";
+constexpr size_t kWorkingNameChars = kJobNameField - 1;
+
+std::string JobWorkingName(const std::string& name, uint32_t sequence) {
+    char temp[64];
+    snprintf(temp, sizeof temp, ".%.*s.%u%s", static_cast<int>(kWorkingNameChars), name.c_str(),
+             sequence, kWorkingSuffix);
+    return temp;
+}
+
+// Whether `entry` is a name JobWorkingName makes: ".<job name>.<number>.part".
+bool IsJobWorkingName(const std::string& entry) {
+    const size_t suffix = sizeof kWorkingSuffix - 1;
+    if (entry.size() <= suffix + 1 || entry[0] != '.' ||
+        entry.compare(entry.size() - suffix, suffix, kWorkingSuffix) != 0)
+        return false;
+    const std::string stem = entry.substr(1, entry.size() - suffix - 1);
+    const size_t dot = stem.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string job = stem.substr(0, dot), number = stem.substr(dot + 1);
+    return IsJobName(job) && job.size() <= kWorkingNameChars && !number.empty() &&
+           number.size() <= 10 && number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // A job file opened for the spool reply, with the bytes it contributes.
@@ -151,15 +178,17 @@ SessionStep cmd_submit_job(Connection* c) {
     const kex::Fd spool =
         IsJobName(name) ? OpenDirBeneath(c->context->baseFd.get(), "spool") : kex::Fd();
     // The job is written beside its final name and takes it only when complete.
-    char temp[64];
-    snprintf(temp, sizeof temp, ".%.15s.%u.part", name.c_str(), g_tempSequence.fetch_add(1));
-    const kex::Fd out(
-        spool.valid()
-            ? openat(spool.get(), temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664)
-            : -1);
+    const std::string working = JobWorkingName(name, g_tempSequence.fetch_add(1));
+    const kex::Fd out(spool.valid()
+                          ? openat(spool.get(), working.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664)
+                          : -1);
+    // Held while the file is written: another server starting on the same
+    // directory takes it for one left over, unless locked.
+    if (out.valid()) flock(out.get(), LOCK_EX);
     bool whole = false;
     if (!ReceiveJobData(c, n, out.get(), &whole)) {
-        if (out.valid()) unlinkat(spool.get(), temp, 0);
+        if (out.valid()) unlinkat(spool.get(), working.c_str(), 0);
         return SessionStep::End;
     }
     if (!out.valid()) {
@@ -168,8 +197,9 @@ SessionStep cmd_submit_job(Connection* c) {
     }
     const std::string finalName = name + ".spl";
     // The job survives a crash of the machine once it is answered 1.
-    if (!whole || Sys_DurableRename(out.get(), spool.get(), temp, finalName.c_str()) != 0) {
-        unlinkat(spool.get(), temp, 0);
+    if (!whole ||
+        Sys_DurableRename(out.get(), spool.get(), working.c_str(), finalName.c_str()) != 0) {
+        unlinkat(spool.get(), working.c_str(), 0);
         // A job answered 0 must not stay to be printed: a client that tries
         // again would get it twice. The rename may have happened before the
         // folder's sync failed.
@@ -232,4 +262,26 @@ SessionStep cmd_printd_handover(Connection* c) {
     Sys_WaitProgram(pid);
     CloseConnectionSocket(c);
     return SessionStep::Gone;
+}
+
+void RemoveStaleJobWorkingFiles(int baseFd) {
+    const kex::Fd spool = OpenDirBeneath(baseFd, "spool");
+    const int listed = spool.valid() ? dup(spool.get()) : -1;
+    DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0) close(listed);
+        return;
+    }
+    while (const dirent* e = readdir(dir)) {
+        if (!IsJobWorkingName(e->d_name)) continue;
+        const kex::Fd file(
+            openat(spool.get(), e->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st;
+        if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A lock that cannot be had is a job still being received.
+        if (flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
+            IsSameFile(file.get(), spool.get(), e->d_name))
+            unlinkat(spool.get(), e->d_name, 0);
+    }
+    closedir(dir);
 }

@@ -94,6 +94,7 @@ bool PrepareContext(const std::string& base, ServiceContext* context) {
     // Modes filtered by the umask, and never writable by everyone.
     mkdirat(context->baseFd.get(), "spool", 0775);
     mkdirat(context->baseFd.get(), "gamut", 0775);
+    RemoveStaleJobWorkingFiles(context->baseFd.get());
     return true;
 }
 

@@ -7,8 +7,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +181,41 @@ TEST_F(Program, ForegroundServerServes) {
     EXPECT_TRUE(Serves());
     EXPECT_TRUE(kex::testing::FileExists(base_.file("spool")));
     EXPECT_TRUE(kex::testing::FileExists(base_.file("gamut")));
+}
+
+// A job's working file stays in the spool when the service is killed while
+// the job arrives; the next start clears it, and nothing else.
+TEST_F(Program, StartRemovesTheWorkingFilesAnEarlierRunLeft) {
+    ASSERT_EQ(mkdir(base_.file("spool").c_str(), 0775), 0);
+    const struct {
+        const char* name;
+        bool kept;
+    } files[] = {
+        {".123456789000001.0.part", false},
+        {".a.b.4294967295.part", false},  // a job name may hold dots
+        {"123456789000001.spl", true},
+        {".hidden.spl", true},
+        {"x.0.part", true},                  // not hidden
+        {".x.part", true},                   // no number
+        {".x.1a.part", true},                // nor a number
+        {"..x.1.part", true},                // job names never begin with '.'
+        {".1234567890123456.0.part", true},  // longer than the part of the name kept
+        {".x.0.part.bak", true},
+        {".busy.7.part", true},  // still being written by another server
+    };
+    for (const auto& f : files) WriteFileAt(base_.file("spool/") + f.name, "job bytes");
+    ASSERT_EQ(mkdir(base_.file("spool/.dir.1.part").c_str(), 0775), 0);
+    const kex::Fd busy(open(base_.file("spool/.busy.7.part").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(busy.get(), LOCK_EX), 0);
+
+    Start({});
+    ASSERT_TRUE(Serves());
+    std::vector<std::string> kept = {".dir.1.part"};
+    for (const auto& f : files)
+        if (f.kept) kept.push_back(f.name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kex::testing::ListNames(base_.file("spool")), kept);
+    EXPECT_EQ(ReadText(base_.file("spool/123456789000001.spl")), "job bytes");
 }
 
 // CPU seconds the process has used so far.

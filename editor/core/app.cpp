@@ -212,7 +212,15 @@ int CTessaroApp::LoadBackground(const std::string& path) {
         ObjectCount() > 0 &&
         ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
     CImageBuffer image;
-    if (LoadBackgroundImage(path, image) != 1) return 0;
+    std::string why;
+    const int loaded = LoadBackgroundImage(path, image, &why);
+    if (loaded != 1) {
+        // One too big has been told already.
+        if (loaded == 0)
+            CurrentUi().MessageText(BackgroundFailureText(path, why), MsgButtons::Ok,
+                                    MsgIcon::Error);
+        return 0;
+    }
     SetBackground(std::move(image), path);
     if (removeObjects) RemoveAll();
     ReportCutShort(background_);

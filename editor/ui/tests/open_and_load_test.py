@@ -1,12 +1,14 @@
-"""Open image of a photograph whose file ends early shows the rows it holds,
-grey below them, and the status bar says where it was cut. File > Open
-file ... with unsaved work asks as closing does, Cancel keeping the work; a
-file that holds no document is refused with a message, the work kept. A
-document dropped on the window asks the same before the work goes, then
-whether the bounds may go, each No and Cancel keeping the work."""
+"""Open image of a file the host refuses says why, naming the file. Open
+image of a photograph whose file ends early shows the rows it holds, grey
+below them, and the status bar says where it was cut. File > Open file ...
+with unsaved work asks as closing does, Cancel keeping the work; a file that
+holds no document is refused with a message, the work kept. A document
+dropped on the window asks the same before the work goes, then whether the
+bounds may go, each No and Cancel keeping the work."""
 import os
 import re
 import shutil
+import struct
 import sys
 
 import pyatspi
@@ -55,6 +57,28 @@ with Session(sys.argv) as s:
     wait_for('the zoom pane', lambda: ed.status(1) == '1:1')
     wait_for('the bounds painted', lambda: bound_pixels(ed, 'open_and_load_start.png') > 1000,
              timeout=20)
+
+    # Open image of a file the host refuses says why, naming the file: a
+    # TARGA shorter than the host's probe, and a file no plug-in knows.
+    tiny = os.path.join(s.dir, 'tiny.tga')
+    with open(tiny, 'wb') as f:
+        f.write(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 2, 2, 24, 0x20) + bytes(12))
+    notes = os.path.join(s.dir, 'notes.txt')
+    with open(notes, 'w') as f:
+        f.write('n' * 200)
+    title = ed.title()
+    for path, why in ((tiny, 'the file is too short to be an image'),
+                      (notes, 'no plug-in reads this file')):
+        ed.menu('File', 'Open image ...')
+        ed.choose_file(ed.dialog('Open image'), path)
+        ed.answer(BOUNDS_GO, 'No')
+        box, texts, buttons = ed.message_box()
+        assert texts == ['Cannot load the background image ' + path + ': ' + why], texts
+        shot_of_box(ed, box, 'open_and_load_refused_' + os.path.basename(path) + '.png')
+        ed.press(buttons[0], box)
+        ed.gone(box, 'the message')
+        assert ed.title() == title, ed.title()
+    assert bound_pixels(ed, 'open_and_load_image_refused.png') > 1000
 
     # Open image of the cut photograph, the objects kept.
     ed.menu('File', 'Open image ...')

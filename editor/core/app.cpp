@@ -164,7 +164,7 @@ void CTessaroApp::RemoveAll() {
 
 void CTessaroApp::ReplaceObjects(std::vector<std::unique_ptr<CMapObject>> objects) {
     while (ObjectCount() > 0) RemoveObject(0);
-    if (view_) view_->ResetSelection();
+    if (view_) view_->OnObjectsReplaced();
     if (objects.size() > static_cast<size_t>(kMaxObjects)) {
         for (size_t k = kMaxObjects; k < objects.size(); ++k)
             patterns_.Release(objects[k]->patternFile);

@@ -164,7 +164,7 @@ void CTessaroApp::RemoveAll() {
 
 void CTessaroApp::ReplaceObjects(std::vector<std::unique_ptr<CMapObject>> objects) {
     while (ObjectCount() > 0) RemoveObject(0);
-    if (view_) view_->ResetSelection();
+    if (view_) view_->OnObjectsReplaced();
     if (objects.size() > static_cast<size_t>(kMaxObjects)) {
         for (size_t k = kMaxObjects; k < objects.size(); ++k)
             patterns_.Release(objects[k]->patternFile);
@@ -212,7 +212,15 @@ int CTessaroApp::LoadBackground(const std::string& path) {
         ObjectCount() > 0 &&
         ShowMessage(IDS_BOUNDS_DESTROYED, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
     CImageBuffer image;
-    if (LoadBackgroundImage(path, image) != 1) return 0;
+    std::string why;
+    const int loaded = LoadBackgroundImage(path, image, &why);
+    if (loaded != 1) {
+        // One too big has been told already.
+        if (loaded == 0)
+            CurrentUi().MessageText(BackgroundFailureText(path, why), MsgButtons::Ok,
+                                    MsgIcon::Error);
+        return 0;
+    }
     SetBackground(std::move(image), path);
     if (removeObjects) RemoveAll();
     ReportCutShort(background_);

@@ -106,7 +106,8 @@ public:
     const std::string& BackgroundPath() const { return state_.backgroundPath; }
     // Loads `path` as the background (asking first when objects exist whether
     // they go). 1 loaded (a file that ends early too, told in the status
-    // bar); 0 not loaded (the previous background stays).
+    // bar); 0 not loaded (the previous background stays; the user is told
+    // why, naming the file).
     int LoadBackground(const std::string& path);
     // Takes an image loaded elsewhere as the background.
     void SetBackground(CImageBuffer image, const std::string& path);

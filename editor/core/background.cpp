@@ -22,11 +22,16 @@ int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::strin
             cause = "the image is too big";
             ShowMessage(IDS_IMAGE_TOO_BIG, MsgButtons::Ok, MsgIcon::Error);
         } else {
-            cause = image_io::HostFailure(errno, false);
+            cause = image_io::ReadFailure(path, errno);
         }
     }
     if (why) *why = cause;
     return result;
+}
+
+std::string BackgroundFailureText(const std::string& path, const std::string& why) {
+    return why.empty() ? path + " not found"
+                       : "Cannot load the background image " + path + ": " + why;
 }
 
 std::string CutShortText(const CImageBuffer& image, const std::string& file) {

@@ -13,6 +13,10 @@ namespace tessaro {
 // name exists, else the cause.
 int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::string* why = nullptr);
 
+// What the user is told of a background at `path` that did not load, `why`
+// as LoadBackgroundImage gave it.
+std::string BackgroundFailureText(const std::string& path, const std::string& why);
+
 // After a background was taken: a picture whose file ended early says so in
 // the status bar. Called once the whole command has run, so that no later
 // status text of it (the load's own, a pattern's) hides this one. A `file`

@@ -283,15 +283,16 @@ bool CTessaroDoc::FindBackground(const std::string& written, bool askBounds, CIm
     }
     // A file that is there but does not load is told with its cause, the
     // last such one; "not found" only when none was there.
-    std::string lastTried, failure;
+    std::string failure;
+    bool there = false;
     auto load = [&](const std::string& path) {
-        lastTried = path;
         std::string why;
         if (LoadBackgroundImage(path, image, &why) == 1) {
             loadedPath = path;
             return true;
         }
-        if (!why.empty()) failure = "Cannot load the background image " + path + ": " + why;
+        if (!why.empty() || !there) failure = BackgroundFailureText(path, why);
+        there = there || !why.empty();
         return false;
     };
     for (const std::string& candidate : candidates) {
@@ -303,8 +304,7 @@ bool CTessaroDoc::FindBackground(const std::string& written, bool askBounds, CIm
         if (app_.ChooseImageFile(chosen, kChooseBackground) && !chosen.empty() && load(chosen))
             return true;
     }
-    CurrentUi().MessageText(failure.empty() ? lastTried + " not found" : failure, MsgButtons::Ok,
-                            MsgIcon::Error);
+    CurrentUi().MessageText(failure, MsgButtons::Ok, MsgIcon::Error);
     return false;
 }
 

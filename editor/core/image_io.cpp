@@ -1,5 +1,7 @@
 #include "editor/core/image_io.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +10,13 @@
 #include "editor/core/ui.h"
 
 namespace tessaro::image_io {
+namespace {
+
+// The host chooses a plug-in by a file's first 128 bytes and refuses one
+// that holds fewer.
+constexpr off_t kHostProbeBytes = 128;
+
+}  // namespace
 
 HostImage::HostImage(const std::string& path, const char* mode, OpenFailure onFailure)
     : handle_(OXA_Open(path.c_str(), mode)) {
@@ -71,8 +80,7 @@ std::string HostFailure(int error, bool writing) {
         case 0:
             return writing ? "a row could not be written" : "the file could not be read";
         case OXA_ERR_NO_FORMAT:
-            return writing ? "no plug-in writes files of that name"
-                           : "no plug-in reads files of that kind";
+            return writing ? "no plug-in writes files of that name" : "no plug-in reads this file";
         case OXA_ERR_UNSUPPORTED:
             return writing ? "the plug-in cannot write such an image"
                            : "the plug-in cannot read such an image";
@@ -86,6 +94,14 @@ std::string HostFailure(int error, bool writing) {
         default:
             return std::strerror(error);
     }
+}
+
+std::string ReadFailure(const std::string& path, int error) {
+    struct stat st {};
+    if (error == OXA_ERR_READ && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size < kHostProbeBytes)
+        return "the file is too short to be an image";
+    return HostFailure(error, false);
 }
 
 }  // namespace tessaro::image_io

@@ -85,4 +85,9 @@ bool FinishWrite(HostImage& image, bool rowsWritten);
 // left: a system error or one of the plug-in interface's.
 std::string HostFailure(int error, bool writing);
 
+// Why the host could not read the image at `path`, `error` being the number
+// it left. A file too short for the host to tell its kind is said to be so:
+// the host's number for it is the one a plug-in leaves for a broken file.
+std::string ReadFailure(const std::string& path, int error);
+
 }  // namespace tessaro::image_io

@@ -115,11 +115,8 @@ int CPatternCache::Load(const std::string& name, int colorway) {
             return 1;
         }
         if (colorway == entry->currentColorway) return 1;
-        if (!ReloadColorway(*entry, colorway)) {
-            ShowMessage(IDS_UNABLE_COLORWAY, MsgButtons::Ok, MsgIcon::Error);
-            return 0;
-        }
-        return 1;
+        // The dialog that asked for the colorway tells the failure.
+        return ReloadColorway(*entry, colorway);
     }
     if (Count() >= kMaxEntries) {
         ShowMessage(IDS_TOO_MANY_PATTERNS, MsgButtons::Ok, MsgIcon::Error);

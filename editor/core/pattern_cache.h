@@ -32,7 +32,8 @@ public:
     CPatternCache& operator=(const CPatternCache&) = delete;
 
     // A new use of `name` (colorway -1), or a colorway change of a loaded one.
-    // 1 success, 0 failure (reported through the UI).
+    // 1 success, 0 failure: reported through the UI, except a colorway change
+    // that fails (its caller says so).
     int Load(const std::string& name, int colorway);
     // Drops one use; the entry goes with its last use.
     void Release(const std::string& name);

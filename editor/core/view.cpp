@@ -120,6 +120,13 @@ void CTessaroView::ResetSelection() {
     m_nSelMasked = -1;
 }
 
+void CTessaroView::OnObjectsReplaced() {
+    ResetSelection();
+    if (!m_bShowBounds || !m_bShowVectors) return;
+    m_bShowVectors = false;
+    app_.PaintIndicators();
+}
+
 void CTessaroView::Invalidate() {
     if (host_ && !inPaint_) host_->Invalidate();
 }

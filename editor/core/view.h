@@ -157,6 +157,11 @@ public:
     bool SyncBackground();
     // The view's state after every object, area and the background went.
     void ResetSelection();
+    // The objects of a document took the place of those held: none is
+    // current, and with the bounds shown as well as the vectors (as the
+    // drawing modes leave them) the bounds show alone, since vectors show
+    // only the current object's and would show nothing.
+    void OnObjectsReplaced();
 
     // --- Drawing (outside a paint: into the canvas, then shown) ---
     void OnDraw();

@@ -6,8 +6,6 @@
 #include "editor/core/dialogs/field_check.h"
 #include "editor/core/dialogs/object_lists.h"
 #include "editor/core/map_modes.h"
-#include "editor/core/strings.h"
-#include "editor/core/ui.h"
 
 namespace tessaro {
 namespace {
@@ -107,11 +105,7 @@ bool MapGroupPresenter::SelectColorway(int colorway) {
     });
     // Only a loaded pattern changes colorway (the list offers no other).
     if (!first || colorway < 0 || !app_.Patterns().Find(first->patternFile)) return true;
-    if (!app_.Patterns().Load(first->patternFile, colorway)) {
-        ShowMessage(IDS_UNABLE_COLORWAY, MsgButtons::OkCancel, MsgIcon::None);
-        return false;
-    }
-    return true;
+    return LoadColorway(app_, first->patternFile, colorway);
 }
 
 void MapGroupPresenter::SelectColor(uint32_t colorRef) {
@@ -142,7 +136,7 @@ void MapGroupPresenter::Cancel() {
     ReleaseGivenUp();
     for (const auto& [name, colorway] : colorways_) {
         const PatternEntry* e = app_.Patterns().Find(name);
-        if (e && e->currentColorway != colorway) app_.Patterns().Load(name, colorway);
+        if (e && e->currentColorway != colorway) LoadColorway(app_, name, colorway);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "editor/core/apply.h"
+#include "editor/core/strings.h"
+#include "editor/core/ui.h"
 
 namespace tessaro {
 
@@ -43,6 +45,12 @@ void SortForList(std::vector<std::string>& texts) {
 const char* ModeName(int mode) {
     static const char* const kNames[] = {"COVER", "REF COLOR", "COLOR", "FLAT", "LIGHT"};
     return mode >= 0 && mode < 5 ? kNames[mode] : "";
+}
+
+bool LoadColorway(CTessaroApp& app, const std::string& pattern, int colorway) {
+    if (app.Patterns().Load(pattern, colorway)) return true;
+    ShowMessage(IDS_UNABLE_COLORWAY, MsgButtons::OkCancel, MsgIcon::None);
+    return false;
 }
 
 }  // namespace tessaro

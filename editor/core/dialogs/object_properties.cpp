@@ -155,11 +155,7 @@ void PropertiesPresenter::ChoosePattern(const std::string& path) {
 bool PropertiesPresenter::SelectColorway(int colorway) {
     const PatternEntry* e = Pattern();
     if (!e || colorway < 0 || colorway >= static_cast<int>(e->colorwayNames.size())) return true;
-    if (!app_.Patterns().Load(Current()->patternFile, colorway)) {
-        ShowMessage(IDS_UNABLE_COLORWAY, MsgButtons::OkCancel, MsgIcon::None);
-        return false;
-    }
-    return true;
+    return LoadColorway(app_, Current()->patternFile, colorway);
 }
 
 Rgb PropertiesPresenter::ReferenceSwatch() const {

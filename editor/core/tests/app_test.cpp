@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "editor/core/command_line.h"
 #include "editor/core/settings.h"
@@ -206,7 +207,9 @@ TEST_F(AppTest, LoadBackgroundAsksWhetherTheObjectsGo) {
     ui.Answer(MsgAnswer::Yes);
     ASSERT_EQ(app.LoadBackground(first), 1);
     EXPECT_EQ(app.ObjectCount(), 0);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>(3, IDS_BOUNDS_DESTROYED));
+    // The failed load said why after its question.
+    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{IDS_BOUNDS_DESTROYED, IDS_BOUNDS_DESTROYED, 0,
+                                                 IDS_BOUNDS_DESTROYED}));
 }
 
 // Open image of a photograph whose file ends early: the rows read show, the
@@ -236,6 +239,43 @@ TEST_F(AppTest, OpenImageOfAFileThatEndsEarly) {
     ASSERT_EQ(app.LoadBackground(Targa("whole.tga", 20, 10)), 1);
     EXPECT_EQ(app.Background().CutShortAt(), -1);
     EXPECT_EQ(ui.statusTexts.back(), "Welcome to KEX software!");
+}
+
+// Open image of a file the host refuses says why, naming the file, as opening
+// a document does; the background, the title and the saved flag stay.
+TEST_F(AppTest, OpenImageOfARefusedFileSaysWhy) {
+    const std::string kept = Targa("kept.tga", 20, 10);
+    ASSERT_EQ(app.LoadBackground(kept), 1);
+    const std::string tiny = Targa("tiny.tga", 3, 3);
+    ASSERT_LT(std::filesystem::file_size(tiny), 128u);  // below what the host probes
+    const std::string empty = dir.file("empty.tga"), notes = dir.file("notes.txt");
+    kex::testing::WriteFile(empty, "");
+    kex::testing::WriteFile(notes, std::string(200, 'n'));
+    const std::string cannot = "Cannot load the background image ";
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {tiny, cannot + tiny + ": the file is too short to be an image"},
+        {empty, cannot + empty + ": the file is too short to be an image"},
+        {notes, cannot + notes + ": no plug-in reads this file"},
+        {dir.file("gone.tga"), dir.file("gone.tga") + " not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.Clear();
+        ui.titles.clear();
+        app.SetSaved(true);
+        dialogs.Choose(c.path);
+        app.OnOpenImage();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.says);
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Error);
+        EXPECT_EQ(app.BackgroundPath(), kept);
+        EXPECT_EQ(app.Background().Width(), 20);
+        EXPECT_TRUE(ui.titles.empty());
+        EXPECT_TRUE(app.Saved());
+    }
 }
 
 TEST_F(AppTest, ChooseImageFileRemembersEachKindsDirectory) {

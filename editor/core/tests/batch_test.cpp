@@ -237,8 +237,8 @@ TEST_F(BatchTest, BackgroundThatDoesNotOpenSaysWhy) {
         std::string says;
     } cases[] = {
         {"shelf.aio", "background image " + dir.file("models/shelf.tga") + ": Is a directory"},
-        {"notes.aio", "background image " + dir.file("models/notes.txt") +
-                          ": no plug-in reads files of that kind"},
+        {"notes.aio",
+         "background image " + dir.file("models/notes.txt") + ": no plug-in reads this file"},
         {"gone.aio", dir.file("models/gone.tga") + " not found"},
     };
     for (const auto& c : cases) {

@@ -94,6 +94,24 @@ TEST_F(MapGroupTest, ColorwaysOfTheGroupsOnePattern) {
     EXPECT_EQ(app.Patterns().Find(path)->useCount, 2);
 }
 
+// A colorway that cannot be read (the file has gone) is told once, and the
+// list shows the colorway the pattern keeps.
+TEST_F(MapGroupTest, AColorwayThatDoesNotLoadIsToldOnceAndGoesBack) {
+    CMapObject& a = Add("a", "g");
+    const std::string path = dir.file("design.dorvik");
+    std::filesystem::copy_file(
+        kex::testing::SourceDir() + "/editor/core/tests/pattern_fixtures/colorways.dorvik", path);
+    ASSERT_EQ(app.Patterns().Load(path, -1), 1);
+    a.patternFile = path;
+    MapGroupPresenter p(app);
+    std::filesystem::remove(path);
+    ui.Clear();
+    EXPECT_FALSE(p.SelectColorway(1));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_UNABLE_COLORWAY});
+    EXPECT_EQ(p.List().currentColorway, 0);
+    EXPECT_EQ(app.Patterns().Find(path)->useCount, 1);
+}
+
 TEST_F(MapGroupTest, APatternThatDoesNotLoadIsToldOnceAndKeepsTheGroupsPatterns) {
     CMapObject& a = Add("a", "g");
     CMapObject& b = Add("b", "g");

@@ -265,5 +265,19 @@ TEST_F(PropertiesTest, ColorwaysOfTheObjectsPattern) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A colorway that cannot be read (the file has gone) is told once; the
+// pattern keeps the colorway it had.
+TEST_F(PropertiesTest, AColorwayThatDoesNotLoadIsToldOnce) {
+    const std::string path = dir.file("design.dorvik");
+    std::filesystem::copy_file(
+        kex::testing::SourceDir() + "/editor/core/tests/pattern_fixtures/colorways.dorvik", path);
+    p.ChoosePattern(path);
+    ASSERT_NE(p.Pattern(), nullptr);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(p.SelectColorway(1));
+    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_UNABLE_COLORWAY});
+    EXPECT_EQ(p.Pattern()->currentColorway, 0);
+}
+
 }  // namespace
 }  // namespace tessaro::test

@@ -601,9 +601,9 @@ TEST_F(DocumentTest, BackgroundThereButNotLoadingIsToldWithItsCause) {
         {dir.file("shelf.tga"),
          "Cannot load the background image " + dir.file("shelf.tga") + ": Is a directory"},
         {"C:\\old\\notes.txt", "Cannot load the background image " + dir.file("notes.txt") +
-                                   ": no plug-in reads files of that kind"},
+                                   ": no plug-in reads this file"},
         {dir.file("short.tga"), "Cannot load the background image " + dir.file("short.tga") +
-                                    ": the file could not be read (error 3002)"},
+                                    ": the file is too short to be an image"},
         {"/gone/none.tga", dir.file("none.tga") + " not found"},
         // Found only after a place where nothing was: a pipe is still no image.
         {"/gone/pipe.tga",

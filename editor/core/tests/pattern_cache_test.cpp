@@ -140,10 +140,11 @@ TEST_F(PatternCacheTest, ColorwaysOfACalveraPattern) {
     EXPECT_EQ(cache.Load(path, 1), 1);  // the same colorway: nothing read
     EXPECT_TRUE(ui.statusTexts.empty());
 
-    // A colorway change that cannot read the file keeps the entry as it was.
+    // A colorway change that cannot read the file keeps the entry as it was,
+    // and leaves the telling to the dialog that asked for it.
     std::filesystem::remove(path);
     EXPECT_EQ(cache.Load(path, 0), 0);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_UNABLE_COLORWAY});
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(e.currentColorway, 1);
     EXPECT_EQ(PixelOf(e, 0, 0), (std::array<uint8_t, 3>{10, 10, 90}));
     EXPECT_EQ(e.useCount, 1);

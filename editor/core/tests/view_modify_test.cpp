@@ -2,6 +2,9 @@
 // vectors and objects dragged, copied and deleted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "editor/core/document.h"
 #include "editor/core/strings.h"
 #include "editor/core/tests/edit_fixture.h"
 
@@ -348,6 +351,39 @@ TEST_F(ModifyTest, AMaskedAreaIsEditedWithoutObjects) {
     Command(&CTessaroApp::OnModifyMovePoint);
     Drag({11, 11}, {5, 5});
     EXPECT_EQ(PointsOf(*app.MaskedArea(0)), (Points{{5, 5}, {60, 10}, {60, 60}, {10, 60}, {5, 5}}));
+}
+
+// Back in select mode after modify, bounds and vectors are both on. A
+// document opened then, through the dialog or dropped, has no current object
+// whose vectors could show: its bounds show, as Show/Hide bound says.
+TEST_F(ModifyTest, ADocumentOpenedAfterModifyShowsItsBounds) {
+    ui.Answer(MsgAnswer::No);  // the object stays on the photograph
+    ASSERT_EQ(view->LoadBackground(Targa("room.tga", 200, 150)), 1);
+    ui.documents.push_back(dir.file("room.aio"));
+    ASSERT_EQ(CTessaroDoc(app).SaveAioFile(false), 1);
+    const std::string other = dir.file("other.aio");
+    std::filesystem::copy_file(dir.file("room.aio"), other);
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "through the dialog");
+        Current(*app.Object(0));
+        Command(&CTessaroApp::OnModifyMoveVector);
+        app.OnSelect();
+        ASSERT_TRUE(view->m_bShowBounds && view->m_bShowVectors);
+        ui.Answer(MsgAnswer::No);  // the work is not saved first
+        if (dropped) {
+            ui.Answer(MsgAnswer::Yes);  // the bounds may go
+            ASSERT_EQ(CTessaroDoc(app).OpenDropped(other), 1);
+        } else {
+            ui.documents.push_back(other);
+            ASSERT_EQ(CTessaroDoc(app).OpenAioFile(nullptr), 1);
+        }
+        EXPECT_EQ(view->m_nCurObject, -1);
+        EXPECT_TRUE(view->m_bShowBounds);
+        EXPECT_FALSE(view->m_bShowVectors);
+        Painted();
+        const MapPoint onBound = Client({80, 50});
+        EXPECT_EQ(view->GetCanvas().Pixel(onBound.x, onBound.y), (Rgb{0, 0, 255}));
+    }
 }
 
 }  // namespace

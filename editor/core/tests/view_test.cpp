@@ -332,10 +332,12 @@ TEST_F(ViewTest, LoadingABackground) {
     EXPECT_EQ(host.zoomText, "4:1");
     EXPECT_GE(host.waitCursor, 1);
 
-    // A file that does not load changes nothing and says nothing.
+    // A file that does not load changes nothing and says why.
     EXPECT_EQ(view->LoadBackground(dir.file("missing.tga")), 0);
     EXPECT_EQ(view->m_strImagePath, first);
     EXPECT_EQ(app.Background().Width(), 40);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, dir.file("missing.tga") + " not found");
 
     // With objects, the question comes first; No keeps them on the new image.
     app.AppendObject(std::make_unique<CMapObject>());

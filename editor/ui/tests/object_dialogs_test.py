@@ -1,14 +1,18 @@
 """Map group and Options opened from their menu items: the group's objects
 and settings, a file that is not a pattern told once and the group's pattern
-kept, a new pattern taken back by Cancel, Apply group with a forced mode and
-a scale, and the working directories stored when Options closes with OK and
-kept as they were after Cancel."""
+kept, a colorway that cannot be read told once in Map group and in Object
+properties and the colorway kept, a new pattern taken back by Cancel, Apply
+group with a forced mode and a scale, and the working directories stored
+when Options closes with OK and kept as they were after Cancel."""
 import os
 import sys
 
 import pyatspi
 
-from tessaro_driver import Session, find, wait_for, walk
+from tessaro_driver import Photo, Session, find, showing, wait_for, walk, xdotool
+
+UNABLE = ['Unable to load new colorway!']
+INSIDE_LEFT_CURTAIN = (200, 300)
 
 
 def text_of(window, name):
@@ -18,6 +22,24 @@ def text_of(window, name):
 def colorways(dialog):
     return [a.name for a in walk(find(dialog, 'combo box', 'Colorway'))
             if a.getRoleName() == 'menu item']
+
+
+def colorway_chosen(dialog):
+    chosen = find(dialog, 'combo box', 'Colorway').querySelection()
+    return chosen.getSelectedChild(0).name if chosen.nSelectedChildren else None
+
+
+def menu_item_showing(root, name):
+    return next((a for a in walk(root) if a.getRoleName() == 'menu item' and a.name == name
+                 and showing(a)), None)
+
+
+def told_once(ed, done):
+    """After the message of a failed colorway was answered: no second one
+    comes before the change has ended, which done() tells."""
+    wait_for('the change ended, or another message',
+             lambda: done() or not ed.no_message_box())
+    assert ed.no_message_box(), 'the failure was told twice'
 
 
 def records(document, name):
@@ -43,6 +65,17 @@ with Session(sys.argv) as s:
     wait_for('the colorways kept', lambda: colorways(d)[:2] == ['Ivory', 'Indigo'] and
              find(d, 'combo box', 'Colorway').getState().contains(pyatspi.STATE_SENSITIVE))
     assert ed.no_message_box()
+
+    # A colorway whose file has gone is told once; the list shows the one kept.
+    damask = s.demo + '/patterns/damask.dorvik'
+    assert colorway_chosen(d) == 'Ivory', colorway_chosen(d)
+    os.rename(damask, damask + '.away')
+    ed.click(find(d, 'combo box', 'Colorway'))
+    ed.click(wait_for('the colorway Indigo', lambda: menu_item_showing(d, 'Indigo')))
+    ed.answer(UNABLE, 'OK')
+    told_once(ed, lambda: colorway_chosen(d) == 'Ivory')
+    os.rename(damask + '.away', damask)
+
     ed.press('Select pattern', d)
     ed.choose_file(ed.dialog('Open image'), s.demo + '/models/drape.tga')
     wait_for('the photograph as the pattern', lambda: colorways(d) == [])
@@ -52,6 +85,29 @@ with Session(sys.argv) as s:
     wait_for('the document saved', lambda: ed.status(0) == 'File saved!')
     patterns = records(document, 'O 10')
     assert [p.rsplit('/', 1)[-1] for p in patterns] == ['damask.dorvik'] * 2 + ['none'], patterns
+
+    # The same in Object properties, from the preview's menu of colorways:
+    # once the failure is told, the menu opens again on the right button.
+    Photo(ed, s.artefact('object_dialogs_photo.png')).click(*INSIDE_LEFT_CURTAIN)
+    ed.menu('Objects', 'Properties ...')
+    window = ed.dialog('Object properties')
+    wait_for('the left curtain in the window',
+             lambda: find(window, 'text', 'Name').queryText().getText(0, -1) == 'Left curtain')
+    preview = wait_for('the preview', lambda: find(window, 'panel', 'Preview'))
+    os.rename(damask, damask + '.away')
+    ed.point_at(preview)
+    xdotool('click', '3')
+    ed.click(wait_for('the colorway Indigo', lambda: menu_item_showing(ed.app, 'Indigo')))
+    ed.answer(UNABLE, 'OK')
+    ed.point_at(preview)
+    xdotool('click', '3')
+    told_once(ed, lambda: menu_item_showing(ed.app, 'Indigo'))
+    ed.screenshot(s.artefact('object_properties_colorways.png'))
+    ed.key('Escape')
+    wait_for('the menu of colorways closed', lambda: not menu_item_showing(ed.app, 'Indigo'))
+    os.rename(damask + '.away', damask)
+    ed.key('Escape')
+    ed.gone(window, 'the Object properties window')
 
     ed.menu('Objects', 'Apply', 'Group')
     d = ed.dialog('Map group')

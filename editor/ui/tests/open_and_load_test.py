@@ -1,12 +1,15 @@
-"""Open image of a photograph whose file ends early shows the rows it holds,
-grey below them, and the status bar says where it was cut. File > Open
-file ... with unsaved work asks as closing does, Cancel keeping the work; a
-file that holds no document is refused with a message, the work kept. A
-document dropped on the window asks the same before the work goes, then
-whether the bounds may go, each No and Cancel keeping the work."""
+"""Open image of a file the host refuses says why, naming the file. Open
+image of a photograph whose file ends early shows the rows it holds, grey
+below them, and the status bar says where it was cut. File > Open file ...
+with unsaved work asks as closing does, Cancel keeping the work; a file that
+holds no document is refused with a message, the work kept. A document
+opened or dropped after Modify and Select shows its bounds. A document
+dropped on the window asks the same before the work goes, then whether the
+bounds may go, each No and Cancel keeping the work."""
 import os
 import re
 import shutil
+import struct
 import sys
 
 import pyatspi
@@ -15,7 +18,9 @@ from PIL import Image
 from tessaro_driver import GREY, Photo, Session, wait_for
 
 BLUE = (0, 0, 255)
+CYAN = (0, 255, 255)
 BOUNDS_GO = ['All bounds will be destroyed!\nProceed?']
+INSIDE_LEFT_CURTAIN = (200, 300)
 
 
 def shot_of_box(ed, box, name):
@@ -30,11 +35,22 @@ def shot_of_box(ed, box, name):
     wait_for('the message box on the screen', painted)
 
 
-def bound_pixels(ed, name):
-    """How many pixels of the screen show the blue of the bounds."""
+def bound_pixels(ed, name, colour=BLUE):
+    """How many pixels of the screen show the blue of the bounds (or another
+    colour of the outlines)."""
     shot = s.artefact(name)
     ed.screenshot(shot)
-    return list(Image.open(shot).convert('RGB').getdata()).count(BLUE)
+    return list(Image.open(shot).convert('RGB').getdata()).count(colour)
+
+
+def modify_then_select(ed, name):
+    """Objects > Modify on the left curtain, which shows its vectors, then
+    Objects > Select: bounds and vectors are both on."""
+    Photo(ed, s.artefact(name + '.png')).click(*INSIDE_LEFT_CURTAIN)
+    ed.menu('Objects', 'Modify', 'Move vector')
+    wait_for('the vectors of modify mode',
+             lambda: bound_pixels(ed, name + '_modify.png', CYAN) > 100)
+    ed.menu('Objects', 'Select')
 
 
 with Session(sys.argv) as s:
@@ -55,6 +71,28 @@ with Session(sys.argv) as s:
     wait_for('the zoom pane', lambda: ed.status(1) == '1:1')
     wait_for('the bounds painted', lambda: bound_pixels(ed, 'open_and_load_start.png') > 1000,
              timeout=20)
+
+    # Open image of a file the host refuses says why, naming the file: a
+    # TARGA shorter than the host's probe, and a file no plug-in knows.
+    tiny = os.path.join(s.dir, 'tiny.tga')
+    with open(tiny, 'wb') as f:
+        f.write(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 2, 2, 24, 0x20) + bytes(12))
+    notes = os.path.join(s.dir, 'notes.txt')
+    with open(notes, 'w') as f:
+        f.write('n' * 200)
+    title = ed.title()
+    for path, why in ((tiny, 'the file is too short to be an image'),
+                      (notes, 'no plug-in reads this file')):
+        ed.menu('File', 'Open image ...')
+        ed.choose_file(ed.dialog('Open image'), path)
+        ed.answer(BOUNDS_GO, 'No')
+        box, texts, buttons = ed.message_box()
+        assert texts == ['Cannot load the background image ' + path + ': ' + why], texts
+        shot_of_box(ed, box, 'open_and_load_refused_' + os.path.basename(path) + '.png')
+        ed.press(buttons[0], box)
+        ed.gone(box, 'the message')
+        assert ed.title() == title, ed.title()
+    assert bound_pixels(ed, 'open_and_load_image_refused.png') > 1000
 
     # Open image of the cut photograph, the objects kept.
     ed.menu('File', 'Open image ...')
@@ -116,6 +154,9 @@ with Session(sys.argv) as s:
     assert bound_pixels(ed, 'open_and_load_refused_kept.png') > 1000
 
     # No lets the work go: the other document opens on its own photograph.
+    # Opened after Modify and Select, it has no current object whose vectors
+    # could show: its bounds show, as View > Show/Hide bound says.
+    modify_then_select(ed, 'open_and_load_before_other')
     ed.menu('File', 'Open file ...')
     ed.choose_file(ed.dialog('Open'), other)
     box, texts, buttons = ed.message_box()
@@ -124,6 +165,8 @@ with Session(sys.argv) as s:
     ed.gone(box, 'the question')
     wait_for('the other document', lambda: ed.title() == other)
     assert not ed.status(0).startswith('Image cut short'), ed.status(0)
+    wait_for('the bounds of the other document',
+             lambda: bound_pixels(ed, 'open_and_load_other.png') > 1000)
 
     # A document dropped on the window asks as Open file ... does before any
     # of the work goes, then whether the bounds may go: No keeps it all.
@@ -146,6 +189,16 @@ with Session(sys.argv) as s:
     ed.drop(document)
     ed.answer(BOUNDS_GO, 'Yes')
     wait_for('the dropped document', lambda: ed.title() == document)
+    # Dropped after Modify and Select, a document shows its bounds as well.
+    modify_then_select(ed, 'open_and_load_before_drop')
+    ed.drop(other)
+    ed.answer(['Save aio file?'], 'No')
+    ed.answer(BOUNDS_GO, 'Yes')
+    wait_for('the other document dropped', lambda: ed.title() == other)
+    wait_for('the bounds of the dropped document',
+             lambda: bound_pixels(ed, 'open_and_load_dropped.png') > 1000)
 
+    # The modes changed since the last save: closing asks.
     ed.menu('File', 'Exit')
+    ed.answer(['Save aio file?'], 'No')
     assert ed.finish() == 0

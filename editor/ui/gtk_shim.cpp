@@ -61,6 +61,10 @@ void LayOutNow(wxWindow* window) {
     if (checkResize && top && top->GetHandle()) checkResize(top->GetHandle());
 }
 
+void SizeByClientArea(wxWindow* window) {
+    window->SetClientSize(window->GetClientSize());
+}
+
 void NameControl(wxWindow* control, const std::string& name, wxWindow* label) {
     auto accessible = Lookup<void* (*)(void*)>("gtk_widget_get_accessible");
     auto setName = Lookup<void (*)(void*, const char*)>("atk_object_set_name");

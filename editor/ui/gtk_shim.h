@@ -3,7 +3,7 @@
 // accelerator table), keep GTK from taking F10 for the menu bar, and lay out a
 // window without running the loop. GTK is already loaded by the toolkit; its functions are looked
 // up at run time, so the build needs no GTK headers. Without them nothing
-// happens.
+// happens. And how a window is sized so that the toolkit shows it at once.
 #pragma once
 
 #include <string>
@@ -20,6 +20,13 @@ void ShowAccelerator(wxMenuItem* item, const std::string& accelerator);
 // when the loop next runs: long operations show new widgets (the progress bar)
 // without running it.
 void LayOutNow(wxWindow* window);
+// Makes the size a top-level window was given its client size, with the
+// window manager's border around it, so that the toolkit shows it at once.
+// Given as a total size, wxGTK holds the window back until the window manager
+// has told it the border's size, maps it first at a 2 x 1 placeholder that
+// its menu bar, toolbar and buttons are laid out into (GTK's warnings), and a
+// request for the keyboard made meanwhile only shows it. Before Centre, Show.
+void SizeByClientArea(wxWindow* window);
 // Ties `control` to the text beside it: assistive technologies read `name` as
 // the control's name (and, with a label, the label as what names it).
 void NameControl(wxWindow* control, const std::string& name, wxWindow* label = nullptr);

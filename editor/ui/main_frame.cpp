@@ -9,6 +9,7 @@
 #include "editor/core/ui.h"
 #include "editor/ui/about_dialog.h"
 #include "editor/ui/dialogs/dialog_commands.h"
+#include "editor/ui/gtk_shim.h"
 #include "editor/ui/gui_ui.h"
 #include "editor/ui/menus.h"
 #include "editor/ui/meter_dialog.h"
@@ -64,6 +65,8 @@ CMainFrame::CMainFrame(CTessaroApp& app)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
+    // Shown at once, centred, and without GTK's warnings.
+    SizeByClientArea(this);
     Centre();
     // The view has its size before a document can be opened into it.
     Layout();

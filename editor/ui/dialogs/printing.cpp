@@ -11,6 +11,7 @@
 #include "editor/core/ui.h"
 #include "editor/ui/dialogs/dialog_kit.h"
 #include "editor/ui/dialogs/print_setup_dialog.h"
+#include "editor/ui/gtk_shim.h"
 
 namespace tessaro::gui {
 namespace {
@@ -130,6 +131,9 @@ void PreviewImage(wxWindow* parent, CTessaroView& view) {
     auto* frame =
         new wxPreviewFrame(preview, parent, "Print Preview", wxDefaultPosition, wxSize(820, 760));
     frame->Initialize();
+    // Otherwise the toolkit holds back every preview after the first (it no
+    // longer knows the border's size then), and the preview misses the keyboard.
+    SizeByClientArea(frame);
     frame->Centre();
     frame->Show();
     // It disables the editor's windows, and the window manager may leave the

@@ -2,7 +2,9 @@
 dialog printing to a PDF file. The page is rendered (poppler) to find the
 image where its layout puts it inside the margins and the caption line under
 it. Print Preview shows the page in a window of its own, with the same
-margins; once it closes, the keys reach the main window again."""
+margins; opened from the menu, the toolbar or the keyboard, it has the
+keyboard every time, and once it closes the keys reach the main window
+again."""
 import os
 import re
 import shutil
@@ -156,30 +158,49 @@ with Session(sys.argv) as s:
     assert inside_margins(size, ink), (size, ink)
     assert 'TESSARO 2 (KEX) Drape.' in words(pdf)
 
-    ed.menu('File', 'Print Preview')
-    preview = ed.dialog('Print Preview')
-    wait_for('one page to show', lambda: any(a.name == '/ 1' for a in walk(preview)))
     # The same margins as on paper: 10 mm of the sheet's 210. The preview
     # may show the sheet before the page is painted on it: measured again
     # until it shows them, or the time is up.
-    measured = [None]
+    def check_preview_margins(preview):
+        wait_for('one page to show', lambda: any(a.name == '/ 1' for a in walk(preview)))
+        measured = [None]
 
-    def sheet_with_margins():
-        measured[0] = preview_margins(ed, preview, s.artefact('print_preview.png'))
-        return all(abs(m - 10 / 210) < 0.005 for m in measured[0])
-    try:
-        wait_for('the sheet drawn with its margins', sheet_with_margins, timeout=20)
-    except AssertionError:
-        pass
-    margins = measured[0]
-    assert margins is not None and all(abs(m - 10 / 210) < 0.005 for m in margins), margins
-    # The preview has the keyboard as it opens: Escape closes it.
-    wait_for('the preview to have the keyboard',
-             lambda: ed.focused_window_name() == 'Print Preview', timeout=20)
-    ed.key('Escape')
-    ed.gone(preview, 'the preview')
-    wait_for('the main window to have the keyboard',
-             lambda: ed.focused_window_name() == ed.title())
+        def sheet_with_margins():
+            measured[0] = preview_margins(ed, preview, s.artefact('print_preview.png'))
+            return all(abs(m - 10 / 210) < 0.005 for m in measured[0])
+        try:
+            wait_for('the sheet drawn with its margins', sheet_with_margins, timeout=20)
+        except AssertionError:
+            pass
+        margins = measured[0]
+        assert margins is not None and all(abs(m - 10 / 210) < 0.005 for m in margins), margins
+
+    def preview_by_keys():
+        ed.key('alt+f')
+        ed.menu_entry('File', 'Print Preview', must_show=True)
+        ed.key('v')
+
+    # However it is opened, the preview has the keyboard every time: Escape
+    # closes it without a click, and the keys then reach the main window
+    # again (F8 undoes a zoom made through the menu before the preview).
+    start = wait_for('the zoom pane', lambda: ed.status(1) if ':' in ed.status(1) else None)
+    for how, open_preview in (('the menu', lambda: ed.menu('File', 'Print Preview')),
+                              ('the toolbar', lambda: ed.click(ed.tool('Print Preview'))),
+                              ('Alt+F, V', preview_by_keys)):
+        ed.menu('View', 'Zoom in')
+        wait_for('zoom in before the preview from ' + how, lambda: ed.status(1) != start)
+        open_preview()
+        preview = ed.dialog('Print Preview')
+        if how == 'the menu':
+            check_preview_margins(preview)
+        wait_for('the preview from ' + how + ' to have the keyboard',
+                 lambda: ed.focused_window_name() == 'Print Preview')
+        ed.key('Escape')
+        ed.gone(preview, 'the preview from ' + how)
+        wait_for('the main window to have the keyboard after the preview from ' + how,
+                 lambda: ed.focused_window_name() == ed.title())
+        ed.key('F8')
+        wait_for('zoom all after the preview from ' + how, lambda: ed.status(1) == start)
 
     # Its Close button closes it as well.
     ed.menu('File', 'Print Preview')

@@ -5,7 +5,9 @@ keys are typed with xdotool. Every wait polls; none sleeps for a fixed time.
 A test runs `with Session(sys.argv) as s:` where argv holds the editor, the
 source tree and a directory for artefacts (screenshots, the editor's output).
 The session gives the editor a scratch home and settings of its own and
-keeps a screenshot and the editor's output when the test fails."""
+keeps a screenshot and the editor's output when the test fails. A test
+fails as well when GTK warned (Gtk-CRITICAL, Gtk-WARNING) on the editor's
+standard error: each such line is a fault in our use of the toolkit."""
 import contextlib
 import ctypes
 import math
@@ -27,6 +29,7 @@ from PIL import Image
 TIMEOUT = float(os.environ.get('KEX_X_TIMEOUT', '60'))
 MENU_ROLES = ('menu', 'menu item', 'check menu item')
 GREY = (192, 192, 192)
+GTK_TABS_DESTROYED = "gtk_notebook_get_tab_label: assertion 'list != NULL' failed"
 
 
 def wait_for(what, check, timeout=TIMEOUT, interval=0.05):
@@ -378,6 +381,16 @@ class Editor:
         """The editor's exit status once it ended by itself."""
         return self.process.wait(timeout)
 
+    def toolkit_warnings(self):
+        """The lines of the editor's output in which GTK warns of a fault in
+        its use. One is GTK's own and not ours: a window with tabs whose
+        pages an accessibility client has read (as the tests read the
+        platform's print dialog) reports each tab as it is destroyed."""
+        with open(self.log_path, errors='replace') as log:
+            return [line.rstrip() for line in log
+                    if ('Gtk-CRITICAL' in line or 'Gtk-WARNING' in line) and
+                    GTK_TABS_DESTROYED not in line]
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -669,6 +682,7 @@ class Session:
     def start(self, *args, cwd=None):
         if self.editor:
             self.editor.stop()
+            self._check_output(self.editor)
         # Known before it is waited for: one that never shows is still
         # stopped, and its output shown, when the test ends.
         self.editor = Editor([self.program] + list(args), cwd or self.dir, self.env,
@@ -691,4 +705,11 @@ class Session:
             if kind is not None:
                 print(open(self.editor.log_path).read()[-4000:], file=sys.stderr)
         shutil.rmtree(self.dir, ignore_errors=True)
+        if kind is None and self.editor:
+            self._check_output(self.editor)
         return False
+
+    @staticmethod
+    def _check_output(editor):
+        warnings = editor.toolkit_warnings()
+        assert not warnings, 'the toolkit warned:\n' + '\n'.join(warnings)

@@ -55,7 +55,12 @@ bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) co
 
     HostImage image(path, "w", OpenFailure::Silent);
     if (!image) return false;
-    if (!image_io::WriteImageInfo(image, outW, outH, path)) return false;
+    // The file keeps the picture's size in millimetres, so it reads back, and
+    // prints, as the buffer shows it; a sampled copy has fewer pixels to each.
+    const auto perMillimetre = [step](double r) { return KnownResolution(r) ? r / step : 0.0; };
+    if (!image_io::WriteImageInfo(image, outW, outH, path, perMillimetre(xResolution_),
+                                  perMillimetre(yResolution_)))
+        return false;
 
     bool written = true;
     {

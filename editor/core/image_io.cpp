@@ -54,10 +54,13 @@ void RgbToPixels(const uint8_t* rgb, uint8_t* pixels, int64_t count) {
     }
 }
 
-bool WriteImageInfo(HostImage& image, int64_t w, int64_t h, const std::string& path) {
+bool WriteImageInfo(HostImage& image, int64_t w, int64_t h, const std::string& path,
+                    double xResolution, double yResolution) {
     OXA_ImageInfo& info = image.info();
     info.width = static_cast<int32_t>(w);
     info.height = static_cast<int32_t>(h);
+    info.resolutionX = xResolution;
+    info.resolutionY = yResolution;
     info.colorModel = 0;
     info.writeOption = 0;
     // The name field holds 39 characters and a terminating zero.

@@ -74,9 +74,11 @@ inline double ResolutionOrDefault(double r) {
 void RgbToPixels(const uint8_t* rgb, uint8_t* pixels, int64_t count);
 
 // Fills the info record for a write of w x h pixels (model and option chosen
-// by the plug-in, the path as its name, cut to fit) and writes it. On failure
-// shows "Bad write OXA info." when the plug-in cannot store the colours.
-bool WriteImageInfo(HostImage& image, int64_t w, int64_t h, const std::string& path);
+// by the plug-in, the path as its name, cut to fit, the resolutions in pixels
+// per millimetre, 0 for none) and writes it. On failure shows "Bad write OXA
+// info." when the plug-in cannot store the colours.
+bool WriteImageInfo(HostImage& image, int64_t w, int64_t h, const std::string& path,
+                    double xResolution = 0.0, double yResolution = 0.0);
 
 // Closes a write; true only when every row went out and the close succeeded.
 bool FinishWrite(HostImage& image, bool rowsWritten);

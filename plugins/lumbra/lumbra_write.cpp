@@ -1,6 +1,7 @@
 // Stork public plug-in: writing bilevel, grey, palette and 15-bit images from
 // RGB, index and run-word rows.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "imagefmt/byte_fields.h"
@@ -20,10 +21,14 @@ using oxa::Unsupported;
 
 constexpr int kKindOfPosition[4] = {kKindBilevel, kKindGrey, kKindPalette, kKindRgb15};
 
-// Pixels per millimetre as the header's pixels per metre; false when that
-// does not fit the field.
+// Pixels per millimetre as the header's pixels per metre, truncated; false
+// when that does not fit the field.
 bool PerMetre(double perMillimetre, int32_t& out) {
-    const double v = perMillimetre * 1000;
+    double v = perMillimetre * 1000;
+    // A resolution read from a header is n / 1000, which times 1000 may come
+    // out a hair below n: a file written again keeps its n.
+    const double whole = std::round(v);
+    if (std::fabs(v - whole) <= 1e-12 * std::fabs(whole)) v = whole;
     if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
     out = static_cast<int32_t>(v);
     return true;

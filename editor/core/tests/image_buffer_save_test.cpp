@@ -10,6 +10,7 @@
 #include "editor/core/quarter_turn.h"
 #include "editor/core/strings.h"
 #include "editor/core/tests/image_test_support.h"
+#include "testing/byte_writer.h"
 
 namespace tessaro::test {
 namespace {
@@ -175,6 +176,77 @@ TEST_F(SaveTest, FreeAngleFillsTheCornersWithGrey) {
     // lie inside the output.
     EXPECT_EQ(PixelAt(back, 14, 0), SyntheticAt(0, 0));
     EXPECT_EQ(PixelAt(back, 15, 2), SyntheticAt(1, 1));
+}
+
+// Through the build's plug-ins: Stork public stores a resolution, TARGA none.
+class SaveResolutionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* plugin : {"/lumbra.so", "/ivrel.so"})
+            ASSERT_TRUE(kex::testing::FileExists(kex::testing::PluginDir() + plugin)) << plugin;
+        oxa::testing::ResetFormatTable(kex::testing::PluginDir().c_str());
+    }
+    void TearDown() override { oxa::testing::ResetFormatTable(nullptr); }
+
+    // A grey 12 x 8 Stork public image with these pixels per metre, loaded.
+    CImageBuffer StorkImage(int32_t perMetreX, int32_t perMetreY) {
+        kex::testing::ByteWriter file;
+        file.Zeros(4).I32LE(8).I32LE(12).Zeros(4).I32LE(perMetreY).I32LE(perMetreX);
+        file.Zeros(8).U16LE(1).Zeros(66);
+        for (int i = 0; i < 12 * 8; ++i) file.U8(static_cast<unsigned>(i * 2));
+        const std::string path = dir.file("source.pub");
+        kex::testing::WriteFile(path, file.bytes);
+        CImageBuffer b;
+        EXPECT_EQ(b.Load(path), 1);
+        return b;
+    }
+
+    kex::testing::TempDir dir;
+    RecordingUi ui;
+};
+
+// The file keeps the picture's real size: its resolutions, divided by the
+// sampling step of a box; one that tells no size is stored as none.
+TEST_F(SaveResolutionTest, StorkPublicKeepsTheResolution) {
+    const struct {
+        const char* name;
+        int32_t perMetreX, perMetreY;
+        int boxWidth, boxHeight;
+        int32_t writtenX, writtenY;
+    } cases[] = {
+        {"full size", 4000, 12500, 0, 0, 4000, 12500},
+        {"thousandths kept", 11810, 1001, 0, 0, 11810, 1001},
+        {"half size", 4000, 12500, 6, 4, 2000, 6250},
+        {"double size", 4000, 12500, 24, 16, 8000, 25000},
+        {"none in the source", 0, 0, 0, 0, 10000, 10000},
+        {"negative", -4000, 12500, 0, 0, 0, 12500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CImageBuffer image = StorkImage(c.perMetreX, c.perMetreY);
+        const std::string out = dir.file("out.pub");
+        ASSERT_TRUE(image.Save(out, c.boxWidth, c.boxHeight));
+        const auto file = kex::testing::ReadFile(out);
+        EXPECT_EQ(static_cast<int32_t>(kex::testing::GetLE32(file, 20)), c.writtenX);
+        EXPECT_EQ(static_cast<int32_t>(kex::testing::GetLE32(file, 16)), c.writtenY);
+        const auto readAs = [](int32_t perMetre) { return perMetre ? perMetre / 1000.0 : 10.0; };
+        CImageBuffer back;
+        ASSERT_EQ(back.Load(out), 1);
+        EXPECT_EQ(back.XResolution(), readAs(c.writtenX));
+        EXPECT_EQ(back.YResolution(), readAs(c.writtenY));
+    }
+}
+
+// A format without a resolution writes the same file whatever the picture's.
+TEST_F(SaveResolutionTest, TargaWritesNoResolution) {
+    const std::string plain = dir.file("plain.tga"), fine = dir.file("fine.tga");
+    ASSERT_TRUE(StorkImage(0, 0).Save(plain, 0, 0));
+    ASSERT_TRUE(StorkImage(11810, 4000).Save(fine, 0, 0));
+    EXPECT_EQ(kex::testing::ReadFile(fine), kex::testing::ReadFile(plain));
+    CImageBuffer back;
+    ASSERT_EQ(back.Load(fine), 1);
+    EXPECT_EQ(back.XResolution(), CImageBuffer::kDefaultResolution);
+    EXPECT_EQ(back.YResolution(), CImageBuffer::kDefaultResolution);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ file ends early is resized and cropped as it shows, grey rows and all, and
 the cropped picture keeps its resolution."""
 import os
 import re
+import struct
 import sys
 
 from PIL import Image, ImageStat
@@ -65,6 +66,62 @@ def open_cut_short(ed, path, objects):
 def rows_as(got, want, columns):
     """Whether each image row shows the pixels `want` gives for it, sampled."""
     return all(got.getpixel((x, y)) == want(x, y) for y in range(got.size[1]) for x in columns)
+
+
+def image_figures(ed):
+    """What Statistics shows of the background image: its file, its size in
+    pixels and in millimetres, and its resolution."""
+    ed.menu('View', 'Properties ...')
+    d = ed.dialog('Statistics')
+    figures = [texts(d, name) for name in
+               ('Background image', 'Dimension:  (pixels)', '(mm)', 'Resolution: (ppm)')]
+    ed.press('OK', d)
+    ed.gone(d, 'Statistics')
+    return figures
+
+
+def opened(ed, path):
+    """Opens the image at path as the background (there are no objects to
+    lose) and gives what Statistics shows of it once it is the background."""
+    ed.menu('File', 'Open image ...')
+    ed.choose_file(ed.dialog('Open image'), path)
+    return wait_for('the image at ' + path, lambda: (
+        lambda figures: figures if figures[0] == [path] else None)(image_figures(ed)))
+
+
+def crop_keeps_resolution(s, ed):
+    """A picture of 4 pixels per millimetre across and 12.5 down, cropped
+    into its own Stork public file: the file holds that resolution, so the
+    picture reopened from it shows the millimetres it showed once cut."""
+    path = os.path.join(s.dir, 'fine.pub')
+    header = bytearray(100)
+    # height, width, no drop, 12500 pixels per metre down, 4000 across, grey
+    struct.pack_into('<iiiii', header, 4, 300, 400, 0, 12500, 4000)
+    struct.pack_into('<h', header, 32, 1)
+    with open(path, 'wb') as f:
+        # Values that never match the margin's grey, by which the picture is found.
+        f.write(bytes(header) + bytes((x + y) % 150 + 20 for y in range(300) for x in range(400)))
+    figures = opened(ed, path)
+    assert figures == [[path], ['400', '300'], ['100', '24'], ['12']], figures
+    picture = Photo(ed, s.artefact('fine_before_crop.png'))
+    ed.menu('Image', 'Crop ...')
+    picture.drag((100, 100), (200, 200), (300, 250))
+    ed.answer(['Confirm crop?'], 'Yes')
+    ed.answer(['Do you want to overwrite the image?'], 'Yes')
+    wait_for('the cropped file', lambda: stork_public_header(path)[:2] == (150, 200))
+    assert stork_public_header(path)[3:5] == (12500, 4000), stork_public_header(path)
+    cut = image_figures(ed)
+    assert cut == [[path], ['200', '150'], ['50', '12'], ['12']], cut
+    # Another picture between, so the one read again is the file's.
+    opened(ed, os.path.join(s.demo, 'models', 'drape.tga'))
+    figures = opened(ed, path)
+    assert figures == cut, (figures, cut)
+
+
+def stork_public_header(path):
+    """Height, width, drop, vertical and horizontal resolution (pixels per
+    metre) of a Stork public file."""
+    return struct.unpack_from('<iiiii', open(path, 'rb').read(), 4)
 
 
 with Session(sys.argv) as s:
@@ -242,6 +299,8 @@ with Session(sys.argv) as s:
     ed.screenshot(s.artefact('cut_crop_statistics.png'))
     ed.press('OK', d)
     ed.gone(d, 'Statistics')
+
+    crop_keeps_resolution(s, ed)
 
     # Without objects there is no work to save: Exit asks nothing.
     ed.menu('File', 'Exit')

@@ -257,6 +257,42 @@ TEST_F(LumbraTest, BytesOfWrittenFiles) {
     }
 }
 
+// A resolution read from a file is written back as the same pixels per metre
+// (0, none, included); one between two thousandths is truncated.
+TEST_F(LumbraTest, ResolutionsReadAreWrittenBack) {
+    // The header of a grey 2 x 1 image written with these resolutions.
+    const auto written = [this](double perMillimetreX, double perMillimetreY) {
+        const std::string path = dir.file("written.pub");
+        OXA_Handle* h = BeginHostWrite(path, 2, 1, 2, 0);
+        h->info->resolutionX = perMillimetreX;
+        h->info->resolutionY = perMillimetreY;
+        EXPECT_EQ(OXA_WriteInfo(h), 0);
+        const uint8_t rgb[6] = {9, 9, 9, 99, 99, 99};
+        EXPECT_EQ(OXA_WriteRgbLine(h, rgb), 0);
+        EXPECT_EQ(OXA_Close(h), 0);
+        const Bytes file = ReadFile(path);
+        return Bytes(file.begin(), file.begin() + std::min<long>(100, std::ssize(file)));
+    };
+    const std::pair<int32_t, int32_t> kept[] = {
+        {0, 0}, {11810, 4000}, {1001, 1003}, {2002, 1023}, {1, 999999}, {2147483647, -4000},
+    };
+    for (auto [perMetreX, perMetreY] : kept) {
+        SCOPED_TRACE(testing::Message() << perMetreX << " x " << perMetreY);
+        const Header header{.width = 2, .perMetreY = perMetreY, .perMetreX = perMetreX};
+        OXA_Handle* r = OXA_Open(Put(Cat({HeaderBytes(header), {9, 99}})).c_str(), "r");
+        ASSERT_NE(r, nullptr);
+        const double x = r->info->resolutionX, y = r->info->resolutionY;
+        OXA_Close(r);
+        EXPECT_EQ(written(x, y), HeaderBytes(header));
+    }
+    const std::pair<double, int32_t> truncated[] = {{2.8346, 2834}, {11.8099, 11809}, {0.0009, 0}};
+    for (auto [perMillimetre, perMetre] : truncated) {
+        SCOPED_TRACE(perMillimetre);
+        EXPECT_EQ(written(perMillimetre, perMillimetre),
+                  HeaderBytes({.width = 2, .perMetreY = perMetre, .perMetreX = perMetre}));
+    }
+}
+
 TEST_F(LumbraTest, ChoiceOfWhatToWrite) {
     const struct {
         const char* name;

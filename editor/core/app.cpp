@@ -247,12 +247,7 @@ const OXA_FileFilter* CTessaroApp::SaveFilters() {
     return BuildFilters(table, WritesRgbRows);
 }
 
-const OXA_FileFilter* CTessaroApp::CropFilters() {
-    static FilterTable table;
-    return BuildFilters(table, WritesRgbRows, KeepsEveryColour);
-}
-
-const OXA_FileFilter* CTessaroApp::SpinFilters() {
+const OXA_FileFilter* CTessaroApp::BackgroundFilters() {
     static FilterTable table;
     return BuildFilters(table, WritesAndReadsRgbRows, KeepsEveryColour);
 }

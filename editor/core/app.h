@@ -152,13 +152,13 @@ public:
     // --- Image dialogs ---
     // Filter tables of the open and save image dialogs: the formats of the
     // plug-ins found that read, and those that write RGB rows. The save
-    // dialogs of the crop and the resize offer the latter with those first
-    // that read back every colour: their file becomes the background. The
-    // spin's leaves out those that do not read, as it loads its file at once.
+    // dialogs of the crop, the resize and the spin offer only those of the
+    // latter that also read, those that read back every colour first: their
+    // file becomes the background, and is read again by the next crop,
+    // resize or mapping.
     static const OXA_FileFilter* OpenFilters();
     static const OXA_FileFilter* SaveFilters();
-    static const OXA_FileFilter* CropFilters();
-    static const OXA_FileFilter* SpinFilters();
+    static const OXA_FileFilter* BackgroundFilters();
     // The open image dialog for a background (kind 0) or a pattern (kind 1),
     // starting where that kind was last browsed. Non-zero when a file was
     // chosen; `path` then holds it.

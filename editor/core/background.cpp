@@ -9,24 +9,36 @@
 
 namespace tessaro {
 
+namespace {
+
+// Why nothing was read from `path`, `error` being the number the host left:
+// empty when nothing of that name exists.
+std::string ReadCause(const std::string& path, int error) {
+    if (std::string cause = NotAFileToRead(path); !cause.empty())
+        return errno == ENOENT ? std::string() : cause;
+    return image_io::ReadFailure(path, error);
+}
+
+}  // namespace
+
 int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::string* why) {
     // A pipe in the place of a photograph would block the load.
-    std::string cause = NotAFileToRead(path);
-    int result = 0;
-    if (!cause.empty()) {
-        if (errno == ENOENT) cause.clear();
+    const int result = NotAFileToRead(path).empty() ? image.Load(path) : 0;
+    if (result == 1) return 1;
+    std::string cause;
+    if (result == -1) {
+        cause = "the image is too big";
+        ShowMessage(IDS_IMAGE_TOO_BIG, MsgButtons::Ok, MsgIcon::Error);
     } else {
-        result = image.Load(path);
-        if (result == 1) return 1;
-        if (result == -1) {
-            cause = "the image is too big";
-            ShowMessage(IDS_IMAGE_TOO_BIG, MsgButtons::Ok, MsgIcon::Error);
-        } else {
-            cause = image_io::ReadFailure(path, errno);
-        }
+        cause = ReadCause(path, errno);
     }
     if (why) *why = cause;
     return result;
+}
+
+void ReportUnreadableBackground(const std::string& path, int error) {
+    CurrentUi().MessageText(BackgroundFailureText(path, ReadCause(path, error)), MsgButtons::Ok,
+                            MsgIcon::Error);
 }
 
 std::string BackgroundFailureText(const std::string& path, const std::string& why) {

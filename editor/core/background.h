@@ -17,6 +17,11 @@ int LoadBackgroundImage(const std::string& path, CImageBuffer& image, std::strin
 // as LoadBackgroundImage gave it.
 std::string BackgroundFailureText(const std::string& path, const std::string& why);
 
+// Tells that the file of the background, `path`, could not be opened again,
+// `error` being the number the host left: its name and the cause, as when it
+// did not load.
+void ReportUnreadableBackground(const std::string& path, int error);
+
 // After a background was taken: a picture whose file ended early says so in
 // the status bar. Called once the whole command has run, so that no later
 // status text of it (the load's own, a pattern's) hides this one. A `file`

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "editor/core/background.h"
 #include "editor/core/image_io.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
@@ -109,8 +110,11 @@ bool CImageBuffer::LoadCroppedOf(const CImageBuffer& picture, int left, int top,
     bottom = std::min(bottom, picture.height_);
     if (left >= right || top >= bottom) return false;
 
-    HostImage image(path, "r", OpenFailure::ShowFileOpenError);
-    if (!image) return false;
+    HostImage image(path, "r", OpenFailure::Silent);
+    if (!image) {
+        ReportUnreadableBackground(path, errno);
+        return false;
+    }
     // The file should be the picture; never read outside it.
     const OXA_ImageInfo& info = image.info();
     const int fileW = info.width;
@@ -163,8 +167,11 @@ bool ResizedSize(int64_t w, int64_t h, int xPercent, int yPercent, int64_t* outW
 }
 
 bool CImageBuffer::LoadResized(int xPercent, int yPercent, const std::string& path) {
-    HostImage image(path, "r", OpenFailure::ShowFileOpenError);
-    if (!image) return false;
+    HostImage image(path, "r", OpenFailure::Silent);
+    if (!image) {
+        ReportUnreadableBackground(path, errno);
+        return false;
+    }
     const OXA_ImageInfo& info = image.info();
     const int fileW = info.width;
     const int fileH = info.height;

@@ -45,7 +45,8 @@ public:
     // `path`, which holds the image the buffer shows; resolutions and drops
     // stay. A file that ends early gives its rows and grey below, as Load
     // shows it. False (buffer unchanged) when the rectangle is empty once
-    // clamped (silently), or the file does not open, does not reach the
+    // clamped (silently), or the file does not open (told with its name and
+    // the cause, see ReportUnreadableBackground), does not reach the
     // rectangle or memory is short (each with its message).
     bool LoadCropped(int left, int top, int right, int bottom, const std::string& path);
     // The same for a buffer that takes the crop of `picture`, held by
@@ -54,7 +55,7 @@ public:
                        const std::string& path);
     // Replaces the buffer by the file scaled by x and y percent; the rows of
     // a file that ends early are grey from the first that fails, as Load
-    // shows them.
+    // shows them. A file that does not open is told as LoadCropped tells it.
     bool LoadResized(int xPercent, int yPercent, const std::string& path);
     // Writes the image rotated by `degrees` to `path`; the buffer is unchanged.
     // Whole quarter turns are exact transpositions (see quarter_turn.h).

@@ -114,7 +114,7 @@ void CTessaroView::Crop(const ViewRect& client) {
         // A name taken as offered gets the extension of the format chosen, so
         // a plug-in takes the write.
         if (!OXA_SaveFileDialog("Save imagine", name.data(), name.size(), &first, &second, 0,
-                                CTessaroApp::CropFilters(), dir.data(), dir.size())) {
+                                CTessaroApp::BackgroundFilters(), dir.data(), dir.size())) {
             RedrawNow();
             return;
         }

@@ -109,6 +109,10 @@ std::string SavedName(const std::string& path, const FilterList& filters, int ch
     return NameForFormat(path, filters, chosen);
 }
 
+std::string ReplaceQuestion(const std::string& path) {
+    return "A file named \"" + FileName(path) + "\" already exists. Do you want to replace it?";
+}
+
 int RememberedFilter(const uint8_t* state, const std::string& wildcard, int count) {
     if (!state || state[0] != kStateMark) return 0;
     uint32_t stored = 0;

@@ -37,6 +37,9 @@ std::string NameForFormat(const std::string& path, const FilterList& filters, in
 // kept; any other gets the chosen entry's extension (see NameForFormat).
 std::string SavedName(const std::string& path, const FilterList& filters, int chosen);
 
+// What is asked before a chosen name replaces the file at `path`.
+std::string ReplaceQuestion(const std::string& path);
+
 // The entry of a chooser offering `wildcard` that the open dialog's state
 // block remembers, or 0 (the first) when it remembers none or was written for
 // another list of entries (other plug-ins, an older block).

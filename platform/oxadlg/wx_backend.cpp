@@ -65,10 +65,8 @@ private:
 // The chooser asked about replacing the name it closed with, not about one put
 // right after it closed.
 bool MayReplace(wxWindow* owner, const std::string& caption, const std::string& path) {
-    const wxString text = "A file named \"" + wxFileName(wxString::FromUTF8(path)).GetFullName() +
-                          "\" already exists. Do you want to replace it?";
-    wxMessageDialog ask(owner, text, wxString::FromUTF8(caption),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    wxMessageDialog ask(owner, wxString::FromUTF8(ReplaceQuestion(path)),
+                        wxString::FromUTF8(caption), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     return ask.ShowModal() == wxID_YES;
 }
 

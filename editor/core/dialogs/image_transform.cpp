@@ -1,6 +1,8 @@
 #include "editor/core/dialogs/image_transform.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "editor/core/dialogs/field_check.h"
@@ -9,6 +11,7 @@
 #include "editor/core/paths.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
+#include "platform/oxadlg/filters.h"
 
 namespace tessaro {
 namespace {
@@ -50,9 +53,8 @@ std::string ReplaceExtension(std::string_view name, std::string_view extension) 
     return std::string(stem) + "." + std::string(extension);
 }
 
-ImageTransformPresenter::ImageTransformPresenter(CTessaroApp& app, std::string_view stem,
-                                                 const OXA_FileFilter* (*formats)())
-    : app_(app), stem_(stem), formats_(formats) {
+ImageTransformPresenter::ImageTransformPresenter(CTessaroApp& app, std::string_view stem)
+    : app_(app), stem_(stem) {
     const std::string base = BaseName(app.BackgroundPath());
     files.imagePath = JoinPath(app.BackgroundDir(), stem_ + "_" + base);
     if (app.ObjectCount() > 0)
@@ -77,16 +79,31 @@ bool ImageTransformPresenter::ChooseImage() {
     // The name offered gets the extension of the format chosen, so a plug-in
     // takes the write.
     if (!OXA_SaveFileDialog("Save imagine", name.data(), name.size(), &first, &second, 0,
-                            formats_(), dir.data(), dir.size()) ||
+                            CTessaroApp::BackgroundFilters(), dir.data(), dir.size()) ||
         name[0] == '\0')
         return false;
     files.imagePath = name.data();
+    // The chooser asked before it named a file that is there.
+    ReplaceAgreed(files.imagePath);
     return true;
 }
 
 std::string ImageTransformPresenter::SuggestedDocumentName() const {
     const std::string base = BaseName(ShownDocument());
     return "_" + base.substr(0, base.find_last_of('.'));
+}
+
+bool ImageTransformPresenter::MayReplace(const std::vector<std::string>& paths) const {
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) ||
+            std::find(agreed_.begin(), agreed_.end(), path) != agreed_.end())
+            continue;
+        if (CurrentUi().MessageText(oxadlg::ReplaceQuestion(path), MsgButtons::YesNo,
+                                    MsgIcon::Question) != MsgAnswer::Yes)
+            return false;
+    }
+    return true;
 }
 
 ImageTransformPresenter::Outcome ImageTransformPresenter::Transform(
@@ -99,6 +116,13 @@ ImageTransformPresenter::Outcome ImageTransformPresenter::Transform(
     if (target.empty() || (saveDocument && document.empty())) {
         ShowMessage(IDS_SELECT_FILE_NAME);
         return Outcome::StayOpen;
+    }
+    // New names may be those of an earlier change's files: nothing is
+    // replaced unasked. Overwriting the originals was asked for.
+    if (!files.overwrite) {
+        std::vector<std::string> replaced{target};
+        if (saveDocument) replaced.push_back(document);
+        if (!MayReplace(replaced)) return Outcome::StayOpen;
     }
 
     FileBackup kept(target);
@@ -126,8 +150,7 @@ ImageTransformPresenter::Outcome ImageTransformPresenter::Transform(
     return Outcome::Done;
 }
 
-ResizePresenter::ResizePresenter(CTessaroApp& app)
-    : ImageTransformPresenter(app, "resize", CTessaroApp::CropFilters) {}
+ResizePresenter::ResizePresenter(CTessaroApp& app) : ImageTransformPresenter(app, "resize") {}
 
 bool ResizePresenter::Recalculate(std::string_view xText, std::string_view yText) {
     int64_t x = 0, y = 0;
@@ -155,8 +178,7 @@ ResizePresenter::Outcome ResizePresenter::Resize(std::string_view xText, std::st
         [&](CMapObject& o) { o.Resize(x, y); });
 }
 
-SpinPresenter::SpinPresenter(CTessaroApp& app)
-    : ImageTransformPresenter(app, "rotate", CTessaroApp::SpinFilters) {}
+SpinPresenter::SpinPresenter(CTessaroApp& app) : ImageTransformPresenter(app, "rotate") {}
 
 SpinPresenter::Outcome SpinPresenter::Rotate(std::string_view angleText) {
     if (freeRotation && !CheckIntRange(angleText, -kMaxAngle, kMaxAngle, angle))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/core/app.h"
 
@@ -29,22 +30,24 @@ public:
         Failed,    // reported; the dialog closes and nothing changed
     };
 
-    // `stem` names the outputs: "resize" or "rotate"; `formats` gives the
-    // filter table the image save dialog offers.
-    ImageTransformPresenter(CTessaroApp& app, std::string_view stem,
-                            const OXA_FileFilter* (*formats)());
+    // `stem` names the outputs: "resize" or "rotate".
+    ImageTransformPresenter(CTessaroApp& app, std::string_view stem);
     virtual ~ImageTransformPresenter() = default;
 
     // The files the "Output file" group shows: the current ones while
     // overwriting, else the output paths.
     std::string ShownImage() const;
     std::string ShownDocument() const;
-    // The image save dialog, offering `stem` in the formats given; true when
-    // a name was chosen (it becomes the output image path).
+    // The image save dialog, offering `stem` in the formats a background can
+    // be written in; true when a name was chosen (it becomes the output image
+    // path).
     bool ChooseImage();
     // What the document save dialog proposes: "_" and the shown document's
     // name without its extension.
     std::string SuggestedDocumentName() const;
+    // A file that the save dialog naming it asked about replacing: the
+    // change does not ask about it again.
+    void ReplaceAgreed(const std::string& path) { agreed_.push_back(path); }
 
     OutputFiles files;
 
@@ -55,9 +58,13 @@ protected:
     Outcome Transform(int failureMessage, const Produce& produce,
                       const std::function<void(CMapObject&)>& moveObject);
 
+    // Every new file that would replace an existing one is asked about;
+    // false when the user refused one.
+    bool MayReplace(const std::vector<std::string>& paths) const;
+
     CTessaroApp& app_;
     std::string stem_;
-    const OXA_FileFilter* (*formats_)();
+    std::vector<std::string> agreed_;
 };
 
 class ResizePresenter : public ImageTransformPresenter {

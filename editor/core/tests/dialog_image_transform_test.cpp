@@ -116,21 +116,92 @@ TEST_F(TransformTest, OutputFilesFollowTheOverwriteSwitch) {
 }
 
 TEST_F(TransformTest, ImageChoosersOfferFormatsTheirImageCanBeWrittenIn) {
-    // The new image becomes the background: TARGA, which reads back every
-    // colour, comes first. The turned image is loaded from its file at once,
-    // so the spin leaves out the PostScript writer, which reads nothing.
+    // The new image becomes the background and is read again by the next
+    // change: TARGA, which reads back every colour, comes first, and the
+    // PostScript writer, which reads nothing, is left out.
     using Entries = std::vector<std::pair<std::string, std::string>>;
-    const std::pair<std::string, std::string> targa{"TrueVision TARGA", "*.tga|*.vst"},
-        eps{"PostScript (EPS)", "*.eps"}, stork{"Stork public", "*.pub"};
+    const Entries readBack{{"TrueVision TARGA", "*.tga|*.vst"}, {"Stork public", "*.pub"}};
     ResizePresenter resize(app);
     SpinPresenter spin(app);
     EXPECT_FALSE(resize.ChooseImage());
     EXPECT_FALSE(spin.ChooseImage());
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].proposedName, "resize");
-    EXPECT_EQ(dialogs.requests[0].filters, (Entries{targa, eps, stork}));
+    EXPECT_EQ(dialogs.requests[0].filters, readBack);
     EXPECT_EQ(dialogs.requests[1].proposedName, "rotate");
-    EXPECT_EQ(dialogs.requests[1].filters, (Entries{targa, stork}));
+    EXPECT_EQ(dialogs.requests[1].filters, readBack);
+}
+
+// New files under the names of an earlier change's: each one there is asked
+// about, and a single No writes nothing.
+TEST_F(TransformTest, FilesOfAnEarlierChangeAreReplacedOnlyWhenAgreed) {
+    AddObject();
+    const std::string image = dir.file("resize_room.tga"), doc = dir.file("resize_room.aio");
+    const auto question = [](const std::string& name) {
+        return kex::testing::RecordingUi::Shown{
+            0, "A file named \"" + name + "\" already exists. Do you want to replace it?",
+            MsgButtons::YesNo, MsgIcon::Question};
+    };
+    const auto resizeOriginal = [&](const char* percent) {
+        CImageBuffer original;
+        EXPECT_EQ(original.Load(background), 1);
+        app.SetBackground(std::move(original), background);
+        app.SetDocumentName(document);
+        ResizePresenter p(app);
+        p.files.overwrite = false;
+        return p.Resize(percent, "");
+    };
+    ASSERT_EQ(resizeOriginal("50"), Outcome::Done);
+    EXPECT_TRUE(ui.messages.empty());
+    const auto firstImage = ReadFile(image), firstDoc = ReadFile(doc);
+
+    struct Row {
+        const char* what;
+        std::vector<MsgAnswer> answers;
+        size_t questions;
+    };
+    const Row refused[] = {
+        {"the image refused", {MsgAnswer::No}, 1},
+        {"the document refused", {MsgAnswer::Yes, MsgAnswer::No}, 2},
+    };
+    for (const Row& r : refused) {
+        ui.Clear();
+        for (MsgAnswer a : r.answers) ui.Answer(a);
+        EXPECT_EQ(resizeOriginal("25"), Outcome::StayOpen) << r.what;
+        const std::vector<kex::testing::RecordingUi::Shown> both{question("resize_room.tga"),
+                                                                 question("resize_room.aio")};
+        EXPECT_EQ(ui.messages, decltype(both)(both.begin(), both.begin() + r.questions)) << r.what;
+        EXPECT_EQ(ReadFile(image), firstImage) << r.what;
+        EXPECT_EQ(ReadFile(doc), firstDoc) << r.what;
+        EXPECT_EQ(app.BackgroundPath(), background) << r.what;
+        EXPECT_EQ(app.DocumentName(), document) << r.what;
+        EXPECT_EQ(Points(Object(), 0)[0], (MapPoint{7, 7})) << r.what;  // halved once
+    }
+
+    ui.Clear();
+    ui.Answer(MsgAnswer::Yes);
+    ui.Answer(MsgAnswer::Yes);
+    EXPECT_EQ(resizeOriginal("25"), Outcome::Done);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    CImageBuffer written;
+    ASSERT_EQ(written.Load(image), 1);
+    EXPECT_EQ(written.Width(), 10);
+    EXPECT_NE(ReadFile(doc), firstDoc);
+    EXPECT_EQ(app.DocumentName(), doc);
+
+    // Overwriting the originals was asked for; a name the chooser gave was
+    // asked about there.
+    for (const bool overwrite : {true, false}) {
+        ui.Clear();
+        SpinPresenter p(app);
+        p.files.overwrite = overwrite;
+        if (!overwrite) {
+            dialogs.Choose(image);
+            ASSERT_TRUE(p.ChooseImage());
+        }
+        EXPECT_EQ(p.Rotate(""), Outcome::Done) << overwrite;
+        EXPECT_TRUE(ui.messages.empty()) << overwrite;
+    }
 }
 
 TEST_F(TransformTest, ResizeOverwritesTheImageAndSavesTheDocumentUnderItsName) {
@@ -223,8 +294,9 @@ TEST_F(TransformTest, AFailedDocumentLeavesImageObjectsAndDocumentAsTheyWere) {
     p.files.overwrite = false;
     p.files.imagePath = background;  // over the old image, as overwriting would
     p.files.documentPath = dir.file("no/such/dir/room.aio");
+    ui.Answer(MsgAnswer::Yes);  // it may be replaced
     EXPECT_EQ(p.Resize("50", ""), Outcome::Failed);
-    EXPECT_EQ(ui.MessageIds(), std::vector<int>{IDS_FILE_ERROR});
+    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{0, IDS_FILE_ERROR}));
     EXPECT_EQ(ReadFile(background), image);
     EXPECT_EQ(ReadFile(document), text);
     EXPECT_EQ(app.Background().Width(), 40);

@@ -362,19 +362,29 @@ TEST_F(LoadTest, CropOfAnotherPictureTakesItsResolutionsAndDrops) {
     EXPECT_EQ(picture.Width(), 20);
 }
 
-TEST_F(LoadTest, OpenFailuresShowFileOpenError) {
+// The crop and the resize read the background's file again: one that does
+// not open is named, with the cause, as a background that does not load.
+TEST_F(LoadTest, OpenFailuresNameTheFileAndTheCause) {
     CImageBuffer b;
     ASSERT_EQ(b.Load(Synthetic("c", 5, 4)), 1);
     const std::string missing = dir.file("missing.rec");
-    EXPECT_FALSE(b.LoadCropped(0, 0, 2, 2, missing));
-    EXPECT_FALSE(b.LoadResized(50, 50, missing));
-    ASSERT_EQ(ui.messages.size(), 2u);
-    for (const auto& m : ui.messages) {
-        EXPECT_EQ(m.id, IDS_FILE_OPEN_ERROR);
-        EXPECT_EQ(m.buttons, MsgButtons::Ok);
-        EXPECT_EQ(m.icon, MsgIcon::None);
+    const std::string unread = dir.file("unread.eps");
+    kex::testing::WriteFile(unread, std::string(200, '%'));
+    for (const auto& [path, told] :
+         {std::pair{missing, missing + " not found"},
+          std::pair{unread, "Cannot load the background image " + unread +
+                                ": no plug-in reads this file"}}) {
+        ui.Clear();
+        EXPECT_FALSE(b.LoadCropped(0, 0, 2, 2, path));
+        EXPECT_FALSE(b.LoadResized(50, 50, path));
+        ASSERT_EQ(ui.messages.size(), 2u);
+        for (const auto& m : ui.messages) {
+            EXPECT_EQ(m.text, told);
+            EXPECT_EQ(m.buttons, MsgButtons::Ok);
+            EXPECT_EQ(m.icon, MsgIcon::Error);
+        }
+        ExpectUnchanged(b, 5, 4);
     }
-    ExpectUnchanged(b, 5, 4);
 }
 
 TEST(MakeSolid, FillsExactlySideBySide) {

@@ -72,20 +72,48 @@ TEST_F(CropTest, ACancelledSaveCutsNothing) {
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].caption, "Save imagine");
     EXPECT_EQ(dialogs.requests[0].proposedName, "crop");
-    // The formats of Save image, TARGA first: the cut photograph becomes the
-    // background, and the PostScript writer, first in Save image, reads
-    // nothing back.
+    // The formats of Save image that a plug-in reads back, TARGA first: the
+    // cut photograph becomes the background, and the next crop reads it. The
+    // PostScript writer, first in Save image, reads nothing.
     using Entries = std::vector<std::pair<std::string, std::string>>;
-    Entries offered = dialogs.requests[0].filters, save;
+    Entries save;
     for (const OXA_FileFilter* f = CTessaroApp::SaveFilters(); f->name; ++f)
         save.emplace_back(f->name, f->pattern);
-    ASSERT_FALSE(offered.empty());
-    EXPECT_EQ(offered[0], (std::pair<std::string, std::string>{"TrueVision TARGA", "*.tga|*.vst"}));
+    ASSERT_FALSE(save.empty());
     EXPECT_EQ(save[0].first, "PostScript (EPS)");
-    std::sort(offered.begin(), offered.end());
-    std::sort(save.begin(), save.end());
-    EXPECT_EQ(offered, save);
+    EXPECT_EQ(dialogs.requests[0].filters,
+              (Entries{{"TrueVision TARGA", "*.tga|*.vst"}, {"Stork public", "*.pub"}}));
     ExpectUncut();
+}
+
+TEST_F(CropTest, ABackgroundFileThatNoLongerReadsIsToldWithItsCause) {
+    struct Row {
+        const char* what;
+        bool remove;
+        std::string told;
+    };
+    const Row rows[] = {
+        {"no image", false,
+         "Cannot load the background image " + photo + ": the plug-in cannot read such an image"},
+        {"gone", true, photo + " not found"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.remove)
+            std::filesystem::remove(photo);
+        else
+            kex::testing::WriteFile(photo, std::string(200, 'x'));
+        ui.Clear();
+        ui.Answer(MsgAnswer::Yes);
+        CropDrag();
+        ASSERT_EQ(ui.MessageIds(), (std::vector<int>{IDS_CONFIRM_CROP, 0}));
+        EXPECT_EQ(ui.messages[1].text, r.told);
+        EXPECT_EQ(ui.messages[1].icon, MsgIcon::Error);
+        EXPECT_EQ(app.Background().Width(), 200);
+        EXPECT_EQ(app.BackgroundPath(), photo);
+        EXPECT_EQ(app.ObjectCount(), 2);
+        EXPECT_TRUE(dialogs.requests.empty());
+    }
 }
 
 TEST_F(CropTest, ASaveThatFailsCutsNothing) {

@@ -55,7 +55,11 @@ void OutputFilesBox::BrowseDocument() {
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK) {
         // A name typed with its extension keeps it; one without gets ".aio".
-        presenter_.files.documentPath = WithDocumentExtension(Utf8(dialog.GetPath()));
+        const std::string chosen = Utf8(dialog.GetPath());
+        presenter_.files.documentPath = WithDocumentExtension(chosen);
+        // The dialog asked about replacing the name it gave, not one with
+        // the extension added.
+        if (presenter_.files.documentPath == chosen) presenter_.ReplaceAgreed(chosen);
     }
     Refresh();
 }

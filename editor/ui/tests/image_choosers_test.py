@@ -4,7 +4,11 @@ photograph shows at once; a pattern chooser's file that does not load keeps
 the object's pattern; a crop saved under the name offered is written as
 TARGA, the first format its chooser offers, and another format chosen in the
 list gives the name its extension and the file its kind unless the name is
-typed with the extension of another."""
+typed with the extension of another. A crop offers only formats that a
+plug-in reads back, as its file becomes the background: a name typed with
+the extension of PostScript, which Save image offers, is one of no format
+offered. A background whose file no longer reads is named, with the cause,
+by the crop and the resize that read it."""
 import os
 import sys
 
@@ -44,6 +48,25 @@ def crop_to_new_file(ed, photo, *corners):
     ed.answer(['Confirm crop?'], 'Yes')
     ed.answer(['Do you want to overwrite the image?'], 'No')
     return ed.dialog('Save imagine')
+
+
+def document_not_saved(ed):
+    """The cut objects' document offered for saving, declined."""
+    chooser = ed.dialog('Save As')
+    ed.key('Escape')
+    ed.gone(chooser)
+    wait_for('the main window back', lambda: ed.focused_window_name() == ed.title())
+
+
+def statistics_texts(ed, shot):
+    """The texts that Statistics shows, taken as it shows them to shot."""
+    ed.menu('View', 'Properties ...')
+    d = ed.dialog('Statistics')
+    shown = [a.queryText().getText(0, -1) for a in walk(d) if a.getRoleName() == 'text']
+    ed.screenshot(shot)
+    ed.press('OK', d)
+    ed.gone(d, 'Statistics')
+    return shown
 
 
 with Session(sys.argv) as s:
@@ -101,9 +124,10 @@ with Session(sys.argv) as s:
 
     # Crop to a new file under the name offered: "crop" becomes crop.tga.
     chooser = crop_to_new_file(ed, photo, (100, 60), (300, 200), (500, 400))
-    # Save image's formats, the one that reads the photograph back first.
+    # The formats that read the cut photograph back, the one that keeps every
+    # colour first.
     entries, chosen = chooser_formats(chooser)
-    assert entries == ['TrueVision TARGA', 'PostScript (EPS)', 'Stork public'], entries
+    assert entries == ['TrueVision TARGA', 'Stork public'], entries
     assert chosen == 'TrueVision TARGA', chosen
     ed.screenshot(s.artefact('crop_save_chooser.png'))
     ed.press('Save', chooser)
@@ -111,38 +135,26 @@ with Session(sys.argv) as s:
     cropped = os.path.join(models, 'crop.tga')
     wait_for('the cropped image', lambda: os.path.exists(cropped))
     assert not os.path.exists(os.path.join(models, 'crop'))
-    chooser = ed.dialog('Save As')  # the cut objects' document
-    ed.key('Escape')
-    ed.gone(chooser)
-    wait_for('the main window back', lambda: ed.focused_window_name() == ed.title())
+    document_not_saved(ed)
     ed.screenshot(s.artefact('choosers_cropped.png'))
     assert Image.open(cropped).size == (400, 340), Image.open(cropped).size
     assert Image.open(models + '/drape.tga').size == (800, 600)
-    ed.menu('View', 'Properties ...')
-    d = ed.dialog('Statistics')
-    shown = [a.queryText().getText(0, -1) for a in walk(d) if a.getRoleName() == 'text']
+    shown = statistics_texts(ed, s.artefact('crop_statistics.png'))
     assert cropped in shown and '400' in shown and '340' in shown, shown
-    ed.screenshot(s.artefact('crop_statistics.png'))
-    ed.press('OK', d)
-    ed.gone(d, 'Statistics')
 
-    # Crop again, choosing other formats: the name offered follows the list
-    # and the file written is a Stork public one.
+    # Crop again, choosing the other format: the name offered follows the
+    # list and the file written is a Stork public one.
     photo = Photo(ed, s.artefact('choosers_before_second_crop.png'))
     chooser = crop_to_new_file(ed, photo, (0, 0), (200, 200), (360, 300))
     wait_for('the name offered', lambda: chooser_name(chooser) == 'crop.tga')
-    for entry, name in (('PostScript (EPS)', 'crop.eps'), ('Stork public', 'crop.pub')):
-        ed.choose_format(chooser, entry)
-        wait_for('the name ' + name, lambda: chooser_name(chooser) == name)
+    ed.choose_format(chooser, 'Stork public')
+    wait_for('the name crop.pub', lambda: chooser_name(chooser) == 'crop.pub')
     ed.screenshot(s.artefact('crop_other_format.png'))
     ed.press('Save', chooser)
     ed.gone(chooser, 'the chooser')
     stork = os.path.join(models, 'crop.pub')
     wait_for('the Stork public file', lambda: os.path.exists(stork))
-    chooser = ed.dialog('Save As')
-    ed.key('Escape')
-    ed.gone(chooser)
-    wait_for('the main window back', lambda: ed.focused_window_name() == ed.title())
+    document_not_saved(ed)
     width, height = stork_public_size(stork)
     assert 0 < width <= 400 and 0 < height <= 340, (width, height)
     assert not os.path.exists(os.path.join(models, 'crop.eps'))
@@ -174,6 +186,44 @@ with Session(sys.argv) as s:
     assert Image.open(copy).size == (width, height), Image.open(copy).size
     assert not os.path.exists(os.path.join(models, 'copy.pub'))
     assert not os.path.exists(os.path.join(models, 'crop'))
+
+    # Crop to a name typed as PostScript, with TARGA chosen: a TARGA file
+    # with that extension after the typed name, which becomes the background.
+    photo = Photo(ed, s.artefact('choosers_before_eps_crop.png'))
+    chooser = crop_to_new_file(ed, photo, (0, 0), (width // 2, height // 2), (width, height))
+    wait_for('TARGA chosen', lambda: chooser_formats(chooser)[1] == 'TrueVision TARGA')
+    ed.choose_file(chooser, os.path.join(models, 'shot.eps'))
+    shot = os.path.join(models, 'shot.eps.tga')
+    wait_for('the TARGA file', lambda: os.path.exists(shot))
+    document_not_saved(ed)
+    assert not os.path.exists(os.path.join(models, 'shot.eps'))
+    assert Image.open(shot).format == 'TGA', Image.open(shot).format
+    # The whole picture, but for a pixel the zoom may round away.
+    size = Image.open(shot).size
+    assert width - 1 <= size[0] <= width and height - 1 <= size[1] <= height, size
+    shown = statistics_texts(ed, s.artefact('eps_crop_statistics.png'))
+    assert shot in shown, shown
+
+    # The background's file turned into one no plug-in reads: the crop and
+    # the resize that read it say which file and why, and change nothing.
+    with open(shot, 'wb') as f:
+        f.write(b'%!PS-Adobe-3.0 EPSF-3.0\n' * 10)
+    unread = ['Cannot load the background image %s: the plug-in cannot read such an image' % shot]
+    photo = Photo(ed, s.artefact('choosers_before_unread_crop.png'))
+    ed.menu('Image', 'Crop ...')
+    photo.drag((0, 0), (size[0] // 2, size[1] // 2))
+    ed.answer(['Confirm crop?'], 'Yes')
+    ed.answer(unread, 'OK')
+    wait_for('the main window back', lambda: ed.focused_window_name() == ed.title())
+    ed.menu('Image', 'Resize ...')
+    d = ed.dialog('Image resize')
+    ed.press('OK', d)
+    ed.answer(unread, 'OK')
+    ed.answer(['Unable to resize the image!'], 'OK')
+    ed.gone(d, 'Image resize')
+    assert ed.no_message_box()
+    shown = statistics_texts(ed, s.artefact('unread_statistics.png'))
+    assert shot in shown and str(size[0]) in shown and str(size[1]) in shown, shown
 
     ed.menu('File', 'Exit')
     box, texts, buttons = ed.message_box()

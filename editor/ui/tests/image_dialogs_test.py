@@ -3,10 +3,13 @@ menu items: the figures they show, the checks on what is typed, and the
 resized and turned image and document they write, to new files under the
 names their choosers offer, in the format chosen there. A photograph whose
 file ends early is resized and cropped as it shows, grey rows and all, and
-the cropped picture keeps its resolution."""
+the cropped picture keeps its resolution, in memory and in the file it is
+written to. A resize into the files an earlier one wrote asks before it
+replaces them."""
 import os
 import re
 import struct
+import shutil
 import sys
 
 from PIL import Image, ImageStat
@@ -124,6 +127,72 @@ def stork_public_header(path):
     return struct.unpack_from('<iiiii', open(path, 'rb').read(), 4)
 
 
+def resize_to_new_files(ed, percent):
+    """Image > Resize at `percent` into the new files the dialog names,
+    pressed: the dialog and the image and document it shows."""
+    ed.menu('Image', 'Resize ...')
+    d = ed.dialog('Image resize')
+    ed.click(wait_for('the switch', lambda: find(d, 'check box', 'Overwrite original image')))
+
+    def new_files():
+        # The labels of the two rows answer to the same names.
+        files = [t for t in label_texts(d, 'Image') + label_texts(d, 'Document') if '/' in t]
+        return files if len(files) == 2 and all('/resize_' in f for f in files) else None
+    shown = wait_for('the new files shown', new_files)
+    ed.set_text(d, 'Width %', percent)
+    ed.key('Return')
+    ed.press('OK', d)
+    return d, shown
+
+
+def earlier_resize_replaced_only_when_agreed(s):
+    """Two resizes of the same picture into new files name the same files:
+    the second asks about each; a No keeps the dialog open and both files as
+    the first wrote them, Yes to both replaces them."""
+    here = os.path.join(s.dir, 'again')
+    shutil.copytree(os.path.join(s.source, 'editor/demo/data'), here)
+    document = os.path.join(here, 'drape.aio')
+
+    def started():
+        ed = s.start(document)
+        ed.wait_splash_gone()
+        ed.activate()
+        return ed
+
+    ed = started()
+    d, (image, resized) = resize_to_new_files(ed, '50')
+    assert [os.path.basename(f) for f in (image, resized)] == [
+        'resize_drape.tga', 'resize_drape.aio'], (image, resized)
+    ed.gone(d, 'Image resize')
+    wait_for('the new document as title', lambda: ed.title() == resized)
+    assert ed.no_message_box()
+    first = [open(p, 'rb').read() for p in (image, resized)]
+    assert Image.open(image).size == (400, 300), Image.open(image).size
+
+    ed = started()
+    d, shown = resize_to_new_files(ed, '25')
+    assert shown == [image, resized], shown
+    question = 'A file named "%s" already exists. Do you want to replace it?'
+    ed.answer([question % 'resize_drape.tga'], 'No')
+    ed.press('OK', d)  # still open
+    ed.answer([question % 'resize_drape.tga'], 'Yes')
+    # Asked again: the No before wrote nothing.
+    assert [open(p, 'rb').read() for p in (image, resized)] == first
+    ed.screenshot(s.artefact('replace_question.png'))
+    ed.answer([question % 'resize_drape.aio'], 'No')
+    ed.press('OK', d)
+    ed.answer([question % 'resize_drape.tga'], 'Yes')
+    assert [open(p, 'rb').read() for p in (image, resized)] == first
+    ed.answer([question % 'resize_drape.aio'], 'Yes')
+    ed.gone(d, 'Image resize')
+    wait_for('the new document as title', lambda: ed.title() == resized)
+    assert Image.open(image).size == (200, 150), Image.open(image).size
+    assert open(resized, 'rb').read() != first[1]
+    assert statistics(ed) == ([200, 150], 3)
+    ed.menu('File', 'Exit')
+    assert ed.finish() == 0
+
+
 with Session(sys.argv) as s:
     document = s.demo + '/drape.aio'
     image = s.demo + '/models/drape.tga'
@@ -219,8 +288,8 @@ with Session(sys.argv) as s:
     ed.click(wait_for('the switch', lambda: find(d, 'check box', 'Overwrite original image')))
     ed.click(find(d, 'push button', 'Browse ...'))  # the image's
     chooser = ed.dialog('Save imagine')
-    wait_for('the formats that write colour rows', lambda: chooser_formats(chooser) == (
-        ['TrueVision TARGA', 'PostScript (EPS)', 'Stork public'], 'TrueVision TARGA'))
+    wait_for('the formats that read back', lambda: chooser_formats(chooser) == (
+        ['TrueVision TARGA', 'Stork public'], 'TrueVision TARGA'))
     wait_for('the name offered', lambda: chooser_name(chooser) == 'resize.tga')
     ed.press('Save', chooser)
     ed.gone(chooser, 'the chooser')
@@ -305,3 +374,5 @@ with Session(sys.argv) as s:
     # Without objects there is no work to save: Exit asks nothing.
     ed.menu('File', 'Exit')
     assert ed.finish() == 0
+
+    earlier_resize_replaced_only_when_agreed(s)

@@ -155,6 +155,13 @@ TEST(ChooserText, SavedNameTakesTheExtensionOfTheFormatChosen) {
     }
 }
 
+TEST(ChooserText, ReplaceQuestionNamesTheFileWithoutItsDirectory) {
+    EXPECT_EQ(oxadlg::ReplaceQuestion("/out.d/crop.pub"),
+              "A file named \"crop.pub\" already exists. Do you want to replace it?");
+    EXPECT_EQ(oxadlg::ReplaceQuestion("crop"),
+              "A file named \"crop\" already exists. Do you want to replace it?");
+}
+
 TEST(OpenDialogState, RemembersTheFilterChosenFromTheSameList) {
     using oxadlg::RememberedFilter;
     using oxadlg::RememberFilter;

@@ -46,7 +46,7 @@ protected:
         w = XwCreateWindow(-512 + 0x40, 40, 60, 400, 260, Echo);
         XwShowWindow(w, 1);
         ASSERT_TRUE(xw::testing::Placed({w}));
-        xw::testing::Settle(300);
+        xw::testing::Settle();
     }
     // Built menus belong to their tables until freed.
     void TearDown() override {
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(Menus, MenuBarChoiceGivesMenuSelect) {
     XwSetMenuBar(w, bar);
-    xw::testing::Settle(100);
+    xw::testing::Settle();
     player.Start([&](Player& p) {
         p.ClickOn(w, 12, -10);  // "File", on the bar above the client area
         ChooseFromPopup(p, 1, 3);
@@ -149,7 +149,7 @@ TEST_F(Menus, PopupListsGiveTheIndex) {
 
 TEST_F(Menus, DropDownButtonsReportTheCommandChosen) {
     XwWindow* button = XwButton(w, "More", 9, 20, 20, 80, 26, kOn | 0x400000, Sub(file));
-    xw::testing::Settle(100);
+    xw::testing::Settle();
     player.Start([&](Player& p) {
         p.ClickOn(button, 20, 10);
         ChooseFromPopup(p, 2, 3);
@@ -174,7 +174,7 @@ TEST_F(Menus, ToolbarControlsReportToTheirOwner) {
     EXPECT_EQ(tb->height, 34);
     EXPECT_EQ(w->toolbar, tb);
     EXPECT_EQ(XwToolbarFind(w, 4)->enabled, 0);
-    xw::testing::Settle(200);
+    xw::testing::Settle();
     player.ClickOn(XwToolbarFind(w, 1), 5, 5);
     auto seen = Collect(Until(EV_TOOLBARSELECT));
     ASSERT_TRUE(Saw(seen, EV_TOOLBARSELECT, w));

@@ -289,6 +289,17 @@ void Player::Click(int button) {
     XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, CurrentTime);
     XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
     Sync();
+    // A window manager may freeze the pointer on the press until it has looked
+    // at it; what comes meanwhile waits, and a move would take the release
+    // elsewhere. The button shows up once the release has been played.
+    const unsigned held = static_cast<unsigned>(Button1Mask) << (button - 1);
+    Until([&] {
+        Window root, child;
+        int rx, ry, wx, wy;
+        unsigned mask = 0;
+        XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        return (mask & held) == 0;
+    });
 }
 
 void Player::Key(const char* name, bool press, bool release) {

@@ -93,7 +93,8 @@ public:
     Player();
     ~Player();
     void Move(int x, int y);
-    // A press and its release, handed on together.
+    // A press and its release, handed on together; returns once the server
+    // has played both.
     void Click(int button = 1);
     // A key by its keysym name ("Return", "a", "Shift_L").
     void Key(const char* name, bool press = true, bool release = true);

@@ -101,26 +101,10 @@ TEST_F(Menus, ColourEntriesReportTheComplementOfTheirIndex) {
     player.Join();
 }
 
-// The pop-up windows on the screen now.
-int PopupsShown(Display* dpy) {
-    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(dpy, root, &root, &parent, &children, &n);
-    int shown = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes wa{};
-        if (XGetWindowAttributes(dpy, children[i], &wa) && wa.map_state == IsViewable &&
-            wa.override_redirect)
-            ++shown;
-    }
-    if (children) XFree(children);
-    return shown;
-}
-
 TEST_F(Menus, AMenuThatCannotGrabThePointerLeavesNoWindow) {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    const int before = PopupsShown(other);
+    const int before = player.Popups();
     ASSERT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
                            GrabModeAsync, None, None, CurrentTime),
               GrabSuccess);
@@ -128,7 +112,7 @@ TEST_F(Menus, AMenuThatCannotGrabThePointerLeavesNoWindow) {
     XwSetPopupPos(w, 50, 50);
     EXPECT_EQ(XwPopupMenu(file), 0);
     xw::testing::Sync();
-    EXPECT_EQ(PopupsShown(other), before);
+    EXPECT_EQ(player.Popups(), before);
     XUngrabPointer(other, CurrentTime);
     XCloseDisplay(other);
 }

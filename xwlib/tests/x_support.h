@@ -80,14 +80,14 @@ void ScreenOrigin(unsigned long window, int* x, int* y);
 // The size a window has on the server.
 void ServerSize(unsigned long window, int* width, int* height);
 
-// (Both wait for the toolkit's requests first.)
+// (These wait for the toolkit's requests first.)
 
 // Saves the screen as <dir>/<name>.png when KEX_XW_SHOTS names a directory.
 void Shot(const std::string& name);
 
 // Plays input on a connection of its own, from a thread of its own, so that it
-// can drive menus and boxes that hold the toolkit's loop. Each step is synced:
-// once it returns, the server has handed the input to the window it went to.
+// can drive menus and boxes that hold the toolkit's loop. Each step is synced
+// with the server before it returns.
 class Player {
 public:
     Player();

@@ -37,12 +37,10 @@ protected:
         w = XwCreateWindow(0, 30, 30, 400, 300, Echo);
         XwShowWindow(w, 1);
         ASSERT_TRUE(xw::testing::Placed({w}));
-        xw::testing::Settle(200);
+        xw::testing::Settle();
     }
-    void Show() {
-        xw::testing::Settle(200);
-        player.Sync();
-    }
+    // The controls made so far are on the screen and drawn.
+    static void Show() { xw::testing::Settle(); }
     XwWindow* w = nullptr;
     Player player;
 };
@@ -54,14 +52,9 @@ TEST_F(Controls, ButtonsLabelsAndColourButtonsNotify) {
     XwWindow* off = XwButton(w, "Off", 10, 260, 10, 60, 26, 0x20000, 0);
     Show();
     for (XwWindow* c : {button, label, colour, off}) player.ClickOn(c, 10, 8);
-    auto notices = [](const std::vector<Seen>& s) {
-        int n = 0;
-        for (const Seen& e : s) n += e.code == EV_NOTIFY;
-        return n;
-    };
-    auto seen = Collect([&](const std::vector<Seen>& s) { return notices(s) >= 3; });
-    const auto more = Collect([](const std::vector<Seen>&) { return false; }, 300);
-    seen.insert(seen.end(), more.begin(), more.end());
+    // A right click on the window itself comes after anything the clicks gave.
+    player.ClickOn(w, 390, 290, 3);
+    const auto seen = Collect(Until(EV_CANCEL, w));
     int notified = 0;
     for (const Seen& s : seen) {
         if (s.code != EV_NOTIFY) continue;
@@ -134,7 +127,7 @@ TEST_F(Controls, TextFieldsTypeReturnAndTab) {
     player.Key("Shift_L", true, false);
     player.Key("Left");
     player.Key("Shift_L", false, true);
-    Collect([](const std::vector<Seen>&) { return false; }, 200);
+    xw::testing::Settle();
     xw::testing::Shot("text-field");
     player.Key("End");
     EXPECT_STREQ(XwGetText(f1, buffer), "42x");
@@ -148,7 +141,12 @@ TEST_F(Controls, TextFieldsTypeReturnAndTab) {
     EXPECT_TRUE(Saw(seen, XW_KEY_RETURN, f1));
     EXPECT_TRUE(Saw(seen, 13, f1));
     // The focus went on to the next field (the read-only one is no field).
-    seen = Collect(Until(EV_TEXTEDIT), 500);
+    auto second_focused = [](const std::vector<Seen>& s) {
+        for (const Seen& e : s)
+            if (e.code == EV_TEXTEDIT && e.id == 22 && e.value == 1) return true;
+        return false;
+    };
+    ASSERT_TRUE(second_focused(Collect(second_focused)));
     player.Type("a");
     player.Key("Tab");
     player.Key("Tab");
@@ -160,7 +158,7 @@ TEST_F(Controls, TextFieldsTypeReturnAndTab) {
     EXPECT_STREQ(XwGetText(f2, buffer), "a");
     // Tab in the last field wraps round to the first.
     player.Type("b");
-    Collect(Until(EV_TEXTCHANGING), 1000);
+    ASSERT_TRUE(Saw(Collect(Until(EV_TEXTCHANGING)), EV_TEXTCHANGING));
     EXPECT_STREQ(XwGetText(f1, buffer), "b");
     EXPECT_STREQ(XwGetText(f3, buffer), "");
     XwSetText(f2, "7 dwarfs");
@@ -197,8 +195,10 @@ TEST_F(Controls, ChoiceDropListSkipsEmptyItems) {
     EXPECT_EQ(XwGetValue(choice), 2);
     xw::testing::Shot("choice-after");
     pick(3);  // the empty item: no report, Blue stays
-    seen = Collect(Until(EV_NOTIFY), 1500);
+    seen = Collect([&](const std::vector<Seen>&) { return player.Finished(); });
     player.Join();
+    const auto rest = xw::testing::CollectSoFar();
+    seen.insert(seen.end(), rest.begin(), rest.end());
     EXPECT_FALSE(Saw(seen, EV_NOTIFY));
     EXPECT_EQ(XwGetValue(choice), 2);
     XwSetText(choice, items);
@@ -312,8 +312,7 @@ TEST_F(Controls, TextsValuesAndForms) {
     EXPECT_EQ(XwFindChild(w, 74)->x, 60);
     const uint32_t green = 0x00FF00;
     XwSetBackground(label, &green, 1, 1);
-    xw::testing::Settle(100);
-    xw::testing::Sync();
+    xw::testing::Settle();
     EXPECT_EQ(xw::testing::PixelAt(label->window, 1, 1), 0x00FF00);
 }
 
@@ -327,13 +326,15 @@ TEST_F(Controls, AlertBoxes) {
     const Row rows[] = {{"!", 1, 0, 275}, {"?", 4, 2, 365}, {"x", 0, 0, 275}};
     for (const Row& r : rows) {
         int seen_width = 0, icon = 0;
+        bool drawn = false;
         player.Start([&](Player& p) {
             Window box = p.WaitFor("Box");
+            const int n = r.labels ? r.labels : 1;
+            drawn = p.WaitForAlert(box, n);
             int x, y, width, height;
             p.Geometry(box, &x, &y, &width, &height);
             seen_width = width;
             icon = xw::testing::PixelAt(box, 10 + 16, 10 + 20);
-            const int n = r.labels ? r.labels : 1;
             const int margin = (width - 90 * n - 5) / 2;
             p.Move(x + width - (n - r.click) * 90 - margin + 40, y + 62);
             p.Click();
@@ -346,6 +347,7 @@ TEST_F(Controls, AlertBoxes) {
         else
             answer = XwAlert(r.kind, "Box", "Short", nullptr);
         player.Join();
+        EXPECT_TRUE(drawn) << r.kind;
         EXPECT_EQ(answer, r.click + 1) << r.kind;
         EXPECT_EQ(seen_width, r.width) << r.kind;
         if (r.kind[0] == 'x') {

@@ -32,7 +32,7 @@ protected:
         XwShowWindow(a, 1);
         XwShowWindow(b, 1);
         ASSERT_TRUE(xw::testing::Placed({a, b}));
-        xw::testing::Settle(300);
+        xw::testing::Settle();
     }
     XwWindow* a = nullptr;
     XwWindow* b = nullptr;
@@ -58,13 +58,16 @@ TEST_F(Events, PointerEventsCarryPlaceStateAndRegion) {
     EXPECT_EQ(Find(seen, EV_CANCEL, a)->id, 0);
     player.Click(4);  // the wheel gives nothing
     player.Click(5);
-    seen = Collect([](const std::vector<Seen>&) { return false; }, 300);
+    seen = xw::testing::CollectSoFar();
     EXPECT_FALSE(Saw(seen, EV_SELECT));
     EXPECT_FALSE(Saw(seen, EV_BUTSTATE));
     EXPECT_FALSE(Saw(seen, EV_BUTTON4));
 }
 
 TEST_F(Events, KeysGoToTheWindowUnderThePointer) {
+    // Keys reach the toolkit once the window manager has given it the keyboard.
+    ASSERT_TRUE(player.Until(
+        [&] { return player.WaitForFocus(a->shell, 0) || player.WaitForFocus(b->shell, 0); }));
     int x, y, w, h;
     player.Geometry(b->window, &x, &y, &w, &h);
     player.Move(x + 30, y + 40);
@@ -89,7 +92,7 @@ TEST_F(Events, KeysGoToTheWindowUnderThePointer) {
         return n >= 2;
     });
     seen.push_back({});
-    const auto rest = Collect([](const std::vector<Seen>&) { return false; }, 300);
+    const auto rest = xw::testing::CollectSoFar();
     int modifiers = 0;
     for (const Seen& e : seen) modifiers += e.code == EV_MODIFIER;
     for (const Seen& e : rest) modifiers += e.code == EV_MODIFIER;
@@ -107,7 +110,7 @@ TEST_F(Events, ModalLoopsSwallowClicksElsewhere) {
         // The key goes where the window manager has put the keyboard.
         p.WaitForFocus(b->shell);
         p.Key("k");  // returned, b's callback not called
-        for (int i = 0; i < 2000 && !keyed; ++i) p.Pause(5);
+        p.Until([&] { return keyed.load(); });
         p.ClickOn(a, 20, 20);
     });
     int got = 0;
@@ -170,11 +173,11 @@ int CloseOnSizeChange(int code) {
 TEST_F(Events, AWindowMayCloseItselfOnASizeChange) {
     g_closing = XwCreateWindow(a, 10, 10, 50, 50, CloseOnSizeChange);
     XwShowWindow(g_closing, 1);
-    xw::testing::Settle(200);
+    xw::testing::Settle();
     ASSERT_NE(g_closing, nullptr);
     XwMoveWindow(g_closing, 10, 10, 80, 60);
     EXPECT_TRUE(xw::testing::Pump([] { return g_closing == nullptr; }));
-    xw::testing::Settle(200);
+    xw::testing::Settle();
 }
 
 TEST_F(Events, PointerGrabNests) {

@@ -105,7 +105,8 @@ TEST(Gallery, EveryKindOnScreen) {
     XwSetToolbar(g_main, g_tools);
     XwCreateForm(g_main, g_form, 0, 0);
     XwShowWindow(g_main, 1);
-    xw::testing::Settle(800);
+    ASSERT_TRUE(xw::testing::Placed({g_main}));
+    xw::testing::Settle();
     xw::testing::Shot("gallery-main");
 
     Player player;
@@ -116,17 +117,18 @@ TEST(Gallery, EveryKindOnScreen) {
         p.Click();
         p.WaitFor("");
         p.Move(x + 40, y + 30);  // onto "View": its menu opens
-        p.Pause(300);
+        p.Until([&] { return p.Popups() == 2; });
         xw::testing::Shot("gallery-menu");
         p.Key("Escape");
         p.Key("Escape");
     });
-    xw::testing::Settle(1500);
+    // The menus run in the loop until both Escapes have closed them.
+    EXPECT_TRUE(xw::testing::Pump([&] { return player.Finished(); }));
     player.Join();
 
     XwSetPopupPos(g_main, 260, 200);
     player.Start([](Player& p) {
-        p.WaitFor("Question");
+        p.WaitForAlert(p.WaitFor("Question"), 3);
         xw::testing::Shot("gallery-alert");
         p.Key("Return");  // nothing: the buttons take no keys
         Window box = p.WaitFor("Question");

@@ -46,7 +46,7 @@ protected:
         w = XwCreateWindow(-512 + 0x40, 40, 60, 400, 260, Echo);
         XwShowWindow(w, 1);
         ASSERT_TRUE(xw::testing::Placed({w}));
-        xw::testing::Settle(300);
+        xw::testing::Settle();
     }
     // Built menus belong to their tables until freed.
     void TearDown() override {
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(Menus, MenuBarChoiceGivesMenuSelect) {
     XwSetMenuBar(w, bar);
-    xw::testing::Settle(100);
+    xw::testing::Settle();
     player.Start([&](Player& p) {
         p.ClickOn(w, 12, -10);  // "File", on the bar above the client area
         ChooseFromPopup(p, 1, 3);
@@ -101,26 +101,10 @@ TEST_F(Menus, ColourEntriesReportTheComplementOfTheirIndex) {
     player.Join();
 }
 
-// The pop-up windows on the screen now.
-int PopupsShown(Display* dpy) {
-    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(dpy, root, &root, &parent, &children, &n);
-    int shown = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes wa{};
-        if (XGetWindowAttributes(dpy, children[i], &wa) && wa.map_state == IsViewable &&
-            wa.override_redirect)
-            ++shown;
-    }
-    if (children) XFree(children);
-    return shown;
-}
-
 TEST_F(Menus, AMenuThatCannotGrabThePointerLeavesNoWindow) {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    const int before = PopupsShown(other);
+    const int before = player.Popups();
     ASSERT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
                            GrabModeAsync, None, None, CurrentTime),
               GrabSuccess);
@@ -128,7 +112,7 @@ TEST_F(Menus, AMenuThatCannotGrabThePointerLeavesNoWindow) {
     XwSetPopupPos(w, 50, 50);
     EXPECT_EQ(XwPopupMenu(file), 0);
     xw::testing::Sync();
-    EXPECT_EQ(PopupsShown(other), before);
+    EXPECT_EQ(player.Popups(), before);
     XUngrabPointer(other, CurrentTime);
     XCloseDisplay(other);
 }
@@ -149,7 +133,7 @@ TEST_F(Menus, PopupListsGiveTheIndex) {
 
 TEST_F(Menus, DropDownButtonsReportTheCommandChosen) {
     XwWindow* button = XwButton(w, "More", 9, 20, 20, 80, 26, kOn | 0x400000, Sub(file));
-    xw::testing::Settle(100);
+    xw::testing::Settle();
     player.Start([&](Player& p) {
         p.ClickOn(button, 20, 10);
         ChooseFromPopup(p, 2, 3);
@@ -174,7 +158,7 @@ TEST_F(Menus, ToolbarControlsReportToTheirOwner) {
     EXPECT_EQ(tb->height, 34);
     EXPECT_EQ(w->toolbar, tb);
     EXPECT_EQ(XwToolbarFind(w, 4)->enabled, 0);
-    xw::testing::Settle(200);
+    xw::testing::Settle();
     player.ClickOn(XwToolbarFind(w, 1), 5, 5);
     auto seen = Collect(Until(EV_TOOLBARSELECT));
     ASSERT_TRUE(Saw(seen, EV_TOOLBARSELECT, w));

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "xwlib/core/events.h"
+#include "xwlib/core/layout.h"
 #include "xwlib/core/platform.h"
 #include "xwlib/x/conn.h"
 
@@ -31,6 +33,21 @@ void Sleep(int ms) {
 Display* Own() {
     static Display* dpy = XOpenDisplay(nullptr);
     return dpy;
+}
+
+// The window a window manager names on the root to show that it runs, or 0.
+Window ManagerCheckWindow(Display* dpy) {
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                       &count, &after, &data);
+    Window w = 0;
+    if (data && count == 1) w = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    return w;
 }
 
 }  // namespace
@@ -73,8 +90,24 @@ bool Pump(const std::function<bool()>& done, int ms) {
     }
 }
 
-void Settle(int ms) {
-    Pump([] { return false; }, ms);
+std::function<bool()> HandledSoFar() {
+    Display* dpy = xw::x::X().dpy;
+    // The answer comes after every event sent before it: those are queued now.
+    XSync(dpy, False);
+    return [dpy] {
+        xw::Platform* platform = xw::GetPlatform();
+        return XEventsQueued(dpy, QueuedAlready) == 0 && !(platform && platform->Translated()) &&
+               !xw::HavePosted();
+    };
+}
+
+void Settle() {
+    Pump(HandledSoFar());
+    Sync();
+}
+
+std::vector<Seen> CollectSoFar() {
+    return Collect([done = HandledSoFar()](const std::vector<Seen>&) { return done(); });
 }
 
 bool Placed(std::initializer_list<const XwWindow*> windows, int ms) {
@@ -99,6 +132,23 @@ bool Placed(std::initializer_list<const XwWindow*> windows, int ms) {
                 if (count != 4) return false;
             }
             return true;
+        },
+        ms);
+}
+
+bool Withdrawn(const XwWindow* window, int ms) {
+    Display* dpy = Own();
+    const bool managed = WindowManagerRuns();
+    return Pump(
+        [&] {
+            XWindowAttributes wa{};
+            if (!XGetWindowAttributes(dpy, window->shell, &wa) || wa.map_state != IsUnmapped)
+                return false;
+            Window root, parent, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy, window->shell, &root, &parent, &children, &n)) return false;
+            if (children) XFree(children);
+            return !managed || parent == root;
         },
         ms);
 }
@@ -172,16 +222,7 @@ int PixelAt(unsigned long window, int x, int y) {
 }
 
 bool WindowManagerRuns() {
-    Display* dpy = Own();
-    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
-                       &count, &after, &data);
-    if (data) XFree(data);
-    return count == 1;
+    return ManagerCheckWindow(Own()) != 0;
 }
 
 std::string WindowName(unsigned long window) {
@@ -199,6 +240,14 @@ void ScreenOrigin(unsigned long window, int* x, int* y) {
     XTranslateCoordinates(Own(), window, DefaultRootWindow(Own()), 0, 0, x, y, &child);
 }
 
+void ServerSize(unsigned long window, int* width, int* height) {
+    Sync();
+    XWindowAttributes wa{};
+    XGetWindowAttributes(Own(), window, &wa);
+    *width = wa.width;
+    *height = wa.height;
+}
+
 void Shot(const std::string& name) {
     const char* dir = getenv("KEX_XW_SHOTS");
     if (!dir || !*dir) return;
@@ -207,7 +256,11 @@ void Shot(const std::string& name) {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", name.c_str());
 }
 
-Player::Player() : dpy_(XOpenDisplay(nullptr)) {}
+Player::Player() : dpy_(XOpenDisplay(nullptr)) {
+    if (dpy_)
+        unviewable_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, InputOnly,
+                                    CopyFromParent, 0, nullptr);
+}
 
 Player::~Player() {
     Join();
@@ -218,31 +271,35 @@ void Player::Sync() {
     XSync(dpy_, False);
 }
 
-void Player::Pause(int ms) {
-    Sleep(ms);
+bool Player::Until(const std::function<bool()>& done, int ms) {
+    const int64_t end = NowMs() + ms;
+    for (;;) {
+        if (done()) return true;
+        if (NowMs() >= end) return false;
+        Sleep(5);
+    }
 }
 
 void Player::Move(int x, int y) {
     XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
     Sync();
-    Pause(30);
-}
-
-void Player::Press(int button) {
-    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, CurrentTime);
-    Sync();
-    Pause(30);
-}
-
-void Player::Release(int button) {
-    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
-    Sync();
-    Pause(30);
 }
 
 void Player::Click(int button) {
-    Press(button);
-    Release(button);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, CurrentTime);
+    Sync();
+    // A window manager may freeze the pointer on the press until it has looked
+    // at it; what comes meanwhile waits, and a move would take the release
+    // elsewhere. The button shows up once the release has been played.
+    const unsigned held = static_cast<unsigned>(Button1Mask) << (button - 1);
+    Until([&] {
+        Window root, child;
+        int rx, ry, wx, wy;
+        unsigned mask = 0;
+        XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        return (mask & held) == 0;
+    });
 }
 
 void Player::Key(const char* name, bool press, bool release) {
@@ -257,7 +314,6 @@ void Player::Key(const char* name, bool press, bool release) {
     if (release) XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
     if (shifted && release) XTestFakeKeyEvent(dpy_, shift, False, CurrentTime);
     Sync();
-    Pause(20);
 }
 
 void Player::Type(const std::string& text) {
@@ -290,87 +346,116 @@ void FindNamed(Display* dpy, Window w, const std::string& title, std::vector<Win
     }
 }
 
-// Whether another client holds the pointer: a pop-up takes it once it shows,
-// and a click before that would land before it listens. Probing takes the
-// pointer for an instant when it is free; the pop-up's own grab tries again.
-bool PointerHeldElsewhere(Display* dpy) {
-    const int r = XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync,
-                               None, None, CurrentTime);
-    if (r == GrabSuccess) {
-        XUngrabPointer(dpy, CurrentTime);
-        XSync(dpy, False);
+// The viewable override-redirect children of the root, topmost first. The
+// window manager keeps its check window mapped, out of sight: no pop-up.
+std::vector<Window> PopupsOf(Display* dpy) {
+    const Window manager = ManagerCheckWindow(dpy);
+    Window root = DefaultRootWindow(dpy), parent, *children = nullptr;
+    unsigned n = 0;
+    std::vector<Window> found;
+    if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return found;
+    for (unsigned i = n; i-- > 0;) {
+        XWindowAttributes wa{};
+        if (children[i] != manager && Viewable(dpy, children[i], &wa) && wa.override_redirect)
+            found.push_back(children[i]);
     }
-    return r == AlreadyGrabbed;
+    if (children) XFree(children);
+    return found;
 }
 
 }  // namespace
 
+// Whether another client holds the pointer: a pop-up takes it once it shows,
+// and a click before that would land before it listens. The probe's own grab
+// is confined to a window that is never viewable, so it never succeeds and
+// never stands in the pop-up's way.
+bool Player::PointerHeldElsewhere() {
+    return XGrabPointer(dpy_, DefaultRootWindow(dpy_), False, 0, GrabModeAsync, GrabModeAsync,
+                        unviewable_, None, CurrentTime) == AlreadyGrabbed;
+}
+
 Window Player::WaitFor(const std::string& title, int ms) {
-    const int64_t end = NowMs() + ms;
-    while (NowMs() < end) {
-        Window root = DefaultRootWindow(dpy_), parent, *children = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (title.empty()) {
-            XQueryTree(dpy_, root, &root, &parent, &children, &n);
-            for (unsigned i = n; i-- > 0 && !found;) {
-                XWindowAttributes wa{};
-                if (Viewable(dpy_, children[i], &wa) && wa.override_redirect) found = children[i];
+    Window found = 0;
+    const bool shown = Until(
+        [&] {
+            if (!title.empty()) {
+                const std::vector<Window> named = Named(title);
+                found = named.empty() ? 0 : named.front();
+                return found != 0;
             }
-            if (children) XFree(children);
-        } else {
-            const std::vector<Window> named = Named(title);
-            if (!named.empty()) found = named.front();
-        }
-        if (found && title.empty()) {
-            while (!PointerHeldElsewhere(dpy_) && NowMs() < end) Pause(5);
-        }
-        if (found) {
-            Pause(100);  // drawn by now
-            return found;
-        }
-        Pause(20);
-    }
-    return 0;
+            const std::vector<Window> popups = PopupsOf(dpy_);
+            found = popups.empty() ? 0 : popups.front();
+            return found && PointerHeldElsewhere();
+        },
+        ms);
+    return shown ? found : 0;
+}
+
+int Player::Popups() {
+    return static_cast<int>(PopupsOf(dpy_).size());
+}
+
+bool Player::WaitForInk(Window w, int x, int y, int width, int height, int background, int ms) {
+    return Until(
+        [&] {
+            XImage* image = XGetImage(dpy_, w, x, y, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), AllPlanes, ZPixmap);
+            if (!image) return false;
+            bool ink = false;
+            for (int j = 0; j < height && !ink; ++j)
+                for (int i = 0; i < width && !ink; ++i)
+                    ink = static_cast<int>(XGetPixel(image, i, j) & 0xFFFFFF) != background;
+            XDestroyImage(image);
+            return ink;
+        },
+        ms);
+}
+
+bool Player::WaitForAlert(Window box, int labels) {
+    int x, y, width, height;
+    Geometry(box, &x, &y, &width, &height);
+    // The message's first line starts right of the icon.
+    return WaitForInk(box, 60, 15, 40, 16, xw::x::kFace) &&
+           WaitForInk(box, xw::AlertButtonX(width, labels, 0), xw::kAlertButtonY,
+                      xw::kAlertButtonWidth, xw::kAlertButtonHeight, xw::x::kFace);
 }
 
 bool Player::WaitForFocus(unsigned long shell, int ms) {
-    const int64_t end = NowMs() + ms;
-    for (;;) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(dpy_, &focus, &revert);
-        // The focus may rest on the shell or on a window inside it.
-        for (Window w = focus; w > PointerRoot;) {
-            if (w == shell) return true;
-            Window root, parent, *children = nullptr;
-            unsigned n = 0;
-            if (!XQueryTree(dpy_, w, &root, &parent, &children, &n)) break;
-            if (children) XFree(children);
-            w = parent == root ? 0 : parent;
-        }
-        if (NowMs() >= end) return false;
-        Pause(5);
-    }
+    return Until(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(dpy_, &focus, &revert);
+            // The focus may rest on the shell or on a window inside it.
+            for (Window w = focus; w > PointerRoot;) {
+                if (w == shell) return true;
+                Window root, parent, *children = nullptr;
+                unsigned n = 0;
+                if (!XQueryTree(dpy_, w, &root, &parent, &children, &n)) break;
+                if (children) XFree(children);
+                w = parent == root ? 0 : parent;
+            }
+            return false;
+        },
+        ms);
 }
 
 bool Player::WaitForChild(unsigned long window, int ms) {
-    const int64_t end = NowMs() + ms;
-    for (;;) {
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        bool found = false;
-        if (XQueryTree(dpy_, window, &root, &parent, &children, &n)) {
-            for (unsigned i = 0; i < n && !found; ++i) {
-                XWindowAttributes wa{};
-                found = Viewable(dpy_, children[i], &wa);
+    return Until(
+        [&] {
+            Window root, parent, *children = nullptr;
+            unsigned n = 0;
+            bool found = false;
+            if (XQueryTree(dpy_, window, &root, &parent, &children, &n)) {
+                for (unsigned i = 0; i < n && !found; ++i) {
+                    XWindowAttributes wa{};
+                    found = Viewable(dpy_, children[i], &wa);
+                }
             }
-        }
-        if (children) XFree(children);
-        if (found) return true;
-        if (NowMs() >= end) return false;
-        Pause(5);
-    }
+            if (children) XFree(children);
+            return found;
+        },
+        ms);
 }
 
 std::vector<Window> Player::Named(const std::string& title) {
@@ -397,7 +482,12 @@ void Player::Geometry(Window w, int* x, int* y, int* width, int* height) {
 
 void Player::Start(std::function<void(Player&)> script) {
     Join();
-    thread_ = std::thread([this, script] { script(*this); });
+    xw::testing::Sync();
+    finished_ = false;
+    thread_ = std::thread([this, script] {
+        script(*this);
+        finished_ = true;
+    });
 }
 
 void Player::Join() {

@@ -112,7 +112,7 @@ TEST(Windows, CloseRequestGivesKillWinAndTheWindowStays) {
     xw::testing::StartToolkit();
     XwWindow* w = XwCreateWindow(-512 + 0x20, 50, 50, 200, 100, nullptr);
     XwShowWindow(w, 1);
-    xw::testing::Settle();
+    ASSERT_TRUE(xw::testing::Placed({w}));
     Display* dpy = XOpenDisplay(nullptr);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -124,6 +124,7 @@ TEST(Windows, CloseRequestGivesKillWinAndTheWindowStays) {
     XFlush(dpy);
     EXPECT_TRUE(xw::testing::NextUntil(0, EV_KILLWIN));
     EXPECT_EQ(XwEvent.window, w);
+    xw::testing::Settle();
     XWindowAttributes wa{};
     ASSERT_TRUE(XGetWindowAttributes(dpy, w->shell, &wa));
     EXPECT_EQ(wa.map_state, IsViewable);
@@ -186,7 +187,7 @@ TEST(Windows, FullStackShowsOneErrorBoxAndKeepsTheStack) {
         XwWindow* a = XwCreateWindow(base, 10, 10, 50, 50, nullptr);
         XwWindow* b = XwCreateWindow(base, 70, 10, 50, 50, nullptr);
         XwShowWindow(base, 1);
-        xw::testing::Settle();
+        if (!xw::testing::Placed({base})) _exit(4);
         std::vector<XwWindow*> model;  // what the stack should hold
         XwSetWin(base);
         for (int i = 0; i < 200; ++i) {
@@ -200,7 +201,9 @@ TEST(Windows, FullStackShowsOneErrorBoxAndKeepsTheStack) {
             player.Start([&](Player& p) {
                 const Window box = p.WaitFor("XwLib Error");
                 if (!box) return;
-                p.Pause(500);  // time for any further box to come up
+                // A further box that drawing this one brought up would have
+                // held the drawing back.
+                if (!p.WaitForAlert(box)) return;
                 boxes = p.Named("XwLib Error").size();
                 if (round == 0) xw::testing::Shot("stack-overflow-box");
                 int x, y, width, height;
@@ -211,12 +214,13 @@ TEST(Windows, FullStackShowsOneErrorBoxAndKeepsTheStack) {
             XwPush(base);
             player.Join();
             EXPECT_EQ(boxes, 1u) << "round " << round;
+            xw::testing::Sync();
             EXPECT_TRUE(player.Named("XwLib Error").empty()) << "round " << round;
             EXPECT_EQ(XwCurrentWindow, current) << "round " << round;
             EXPECT_EQ(xw::Tk().depth, 200) << "round " << round;
             // Later on, with the stack full again and another window current.
             XwPop();
-            xw::testing::Settle(100);
+            xw::testing::Settle();
             XwPush(base);
         }
         for (size_t i = model.size(); i-- > 0;) {
@@ -250,7 +254,8 @@ TEST(NoWm, DISABLED_ClientAreaLiesAtItsClampedPlace) {
     for (const Row& r : rows) {
         XwWindow* w = XwCreateWindow(r.style, r.x, r.y, r.width, r.height, nullptr);
         XwShowWindow(w, 1);
-        xw::testing::Settle(100);
+        ASSERT_TRUE(xw::testing::Placed({w}));
+        xw::testing::Settle();  // the map reported, and answered
         int x = -1, y = -1;
         xw::testing::ScreenOrigin(w->window, &x, &y);
         EXPECT_EQ(x, r.want_x) << r.x << "," << r.y;
@@ -283,7 +288,13 @@ TEST(Windows, PlacementComesBackOnTheNextRun) {
         if (!xw::testing::Placed({w})) _exit(4);
         xw::testing::Settle();
         XwMoveWindow(w, 210, 230, 330, 210);
-        xw::testing::Pump([&] { return w->width == 330 && w->height == 210; });
+        // The toolkit takes the placement from the report of the move, which
+        // comes once the window manager has answered it.
+        xw::testing::Pump([&] {
+            int width = 0, height = 0;
+            xw::testing::ServerSize(w->shell, &width, &height);
+            return width == 330 && height == 230;
+        });
         xw::testing::Settle();
         XwExit();
         for (int i = 0; i < 100; ++i) XwNextEvent(0);  // the quit message ends the program
@@ -312,6 +323,7 @@ TEST(Windows, NoPlacementFlagWritesNothing) {
     xw::testing::StartToolkit(XW_NO_PLACEMENT, "Quiet");
     XwWindow* w = XwCreateWindow(0, 10, 10, 100, 100, nullptr);
     XwShowWindow(w, 1);
+    ASSERT_TRUE(xw::testing::Placed({w}));
     xw::testing::Settle();
     XwExit();
     EXPECT_EQ(ReadAll(xw::testing::Scratch().file("registry")), "");
@@ -331,9 +343,9 @@ TEST(SingleInstance, SecondStartShowsTheFirst) {
     xw::testing::StartToolkit(XW_SINGLE_INSTANCE, "Solo");
     XwWindow* w = XwCreateWindow(0, 30, 30, 150, 100, nullptr);
     XwShowWindow(w, 1);
-    xw::testing::Settle();
+    ASSERT_TRUE(xw::testing::Placed({w}));
     XwShowWindow(w, 0);
-    xw::testing::Settle();
+    ASSERT_TRUE(xw::testing::Withdrawn(w));
     const std::string command =
         "/proc/" + std::to_string(getpid()) +
         "/exe --gtest_also_run_disabled_tests "
@@ -341,15 +353,7 @@ TEST(SingleInstance, SecondStartShowsTheFirst) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    Display* dpy = XOpenDisplay(nullptr);
-    XWindowAttributes wa{};
-    bool shown = false;
-    for (int i = 0; i < 500 && !shown; ++i) {
-        shown = XGetWindowAttributes(dpy, w->shell, &wa) && wa.map_state == IsViewable;
-        if (!shown) usleep(20000);
-    }
-    EXPECT_TRUE(shown);
-    XCloseDisplay(dpy);
+    EXPECT_TRUE(xw::testing::Placed({w}));
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 "${KEX_X_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
   3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xs=$!
-for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+# Polled until ready; the bound only ends a wait for a server that died or
+# never came, and is generous since a loaded machine starts it slowly.
+for _ in $(seq 1200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 if [ ! -s "$tmp/display" ]; then
   echo "with_xserver: Xvfb did not start" >&2
   cat "$tmp/xvfb.log" >&2
@@ -44,9 +46,17 @@ if [ -z "${KEX_X_NO_WM:-}" ]; then
   openbox --sm-disable >"$tmp/wm.log" 2>&1 &
   wm=$!
   # Ready when the window manager has announced itself on the root window.
-  for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  # A test started before it would see windows unframed and unplaced.
+  ready=""
+  for _ in $(seq 1200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && ready=1 && break
+    kill -0 "$wm" 2>/dev/null || break
     sleep 0.05
   done
+  if [ -z "$ready" ]; then
+    echo "with_xserver: the window manager did not start" >&2
+    cat "$tmp/wm.log" >&2
+    exit 1
+  fi
 fi
 "$@"

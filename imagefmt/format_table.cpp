@@ -16,7 +16,6 @@
 namespace oxa::detail {
 namespace {
 
-constexpr size_t kMagicBytes = 128;
 constexpr int kMaxExtensions = 10;
 
 struct Slot {
@@ -153,7 +152,7 @@ int FindFormat(const char* path, const char* mode) {
     if (const char* comma = std::strchr(mode, ',')) name = std::string(".") + (comma + 1);
 
     const bool read = mode[0] == 'r';
-    uint8_t head[kMagicBytes];
+    uint8_t head[OXA_PROBE_BYTES];
     if (read) {
         // Not a plain open: a pipe put in the file's place since the host
         // looked at it would block it.

@@ -10,6 +10,9 @@
 
 // Number of slots of the format table.
 constexpr int OXA_MAX_FORMATS = 20;
+// A file to read is matched to a plug-in by its first OXA_PROBE_BYTES bytes;
+// a shorter one is refused as unreadable (OXA_ERR_READ).
+constexpr int OXA_PROBE_BYTES = 128;
 
 // The table of formats (Dorvik first, then by long name); owned by the host.
 const OXA_FormatDescriptor* OXA_GetFormatList(int* count);

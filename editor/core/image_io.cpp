@@ -10,13 +10,6 @@
 #include "editor/core/ui.h"
 
 namespace tessaro::image_io {
-namespace {
-
-// The host chooses a plug-in by a file's first 128 bytes and refuses one
-// that holds fewer.
-constexpr off_t kHostProbeBytes = 128;
-
-}  // namespace
 
 HostImage::HostImage(const std::string& path, const char* mode, OpenFailure onFailure)
     : handle_(OXA_Open(path.c_str(), mode)) {
@@ -102,7 +95,7 @@ std::string HostFailure(int error, bool writing) {
 std::string ReadFailure(const std::string& path, int error) {
     struct stat st {};
     if (error == OXA_ERR_READ && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size < kHostProbeBytes)
+        st.st_size < OXA_PROBE_BYTES)
         return "the file is too short to be an image";
     return HostFailure(error, false);
 }

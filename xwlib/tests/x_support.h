@@ -23,12 +23,14 @@ void StartToolkit(int flags = XW_NO_PLACEMENT, const char* name = "XwTest");
 // The scratch directory of this process (registry, fonts cache, files).
 const kex::testing::TempDir& Scratch();
 
-// Waits end as soon as their condition holds; their bounds are generous, as a
-// loaded machine may take seconds over what takes milliseconds alone.
+// Waits end as soon as their condition holds. Their bound only ends a wait for
+// something that never comes: a machine with every core busy may take many
+// seconds over what takes milliseconds alone, so it is long.
+constexpr int kBound = 60000;
 
 // Runs the toolkit's loop without blocking until `done` holds or `ms` pass;
 // callbacks are called. False on timeout.
-bool Pump(const std::function<bool()>& done, int ms = 20000);
+bool Pump(const std::function<bool()>& done, int ms = kBound);
 // Marks how far the server has come with the toolkit's requests: the
 // condition returned holds once the loop has handled every event the server
 // sent before the mark (and whatever those events gave rise to in the loop).
@@ -40,12 +42,12 @@ std::function<bool()> HandledSoFar();
 void Settle();
 // Runs the loop until each shown top-level window is on the screen where it
 // stays: viewable and, under a window manager, framed by it. False on timeout.
-bool Placed(std::initializer_list<const XwWindow*> windows, int ms = 10000);
+bool Placed(std::initializer_list<const XwWindow*> windows, int ms = kBound);
 // Runs the loop until a top-level window is off the screen and, under a window
 // manager, let go by it (back on the root window). False on timeout.
-bool Withdrawn(const XwWindow* window, int ms = 10000);
+bool Withdrawn(const XwWindow* window, int ms = kBound);
 // XwNextEvent(modal) until it returns `code` (true) or `ms` pass.
-bool NextUntil(intptr_t modal, int code, int ms = 20000);
+bool NextUntil(intptr_t modal, int code, int ms = kBound);
 
 // An event the loop returned, as it stood in the event record.
 struct Seen {
@@ -60,7 +62,7 @@ struct Seen {
 // Runs XwNextEvent(0) (callbacks called, fields selected as the loop does)
 // and keeps what it returns until `done` holds for what was seen or `ms` pass.
 std::vector<Seen> Collect(const std::function<bool(const std::vector<Seen>&)>& done,
-                          int ms = 20000);
+                          int ms = kBound);
 // What the loop returns until it has handled everything the server has sent
 // so far (see Settle).
 std::vector<Seen> CollectSoFar();
@@ -100,18 +102,18 @@ public:
     void Key(const char* name, bool press = true, bool release = true);
     void Type(const std::string& text);
     // Polls until `done` holds (true) or `ms` pass.
-    bool Until(const std::function<bool()>& done, int ms = 20000);
+    bool Until(const std::function<bool()>& done, int ms = kBound);
     // Waits for a viewable window: a top-level one named `title`, or with an
     // empty title the topmost override-redirect (pop-up) window once it holds
     // the pointer. 0 on timeout.
-    Window WaitFor(const std::string& title, int ms = 20000);
+    Window WaitFor(const std::string& title, int ms = kBound);
     // The viewable windows named `title` now, anywhere on the screen.
     std::vector<Window> Named(const std::string& title);
     // The viewable override-redirect (pop-up) windows now.
     int Popups();
     // Waits until a pixel of a rectangle of `w` differs from `background`:
     // something has been drawn there.
-    bool WaitForInk(Window w, int x, int y, int width, int height, int background, int ms = 20000);
+    bool WaitForInk(Window w, int x, int y, int width, int height, int background, int ms = kBound);
     // Waits until an alert box with `labels` buttons has drawn its message
     // (and its icon before that) and its first button.
     bool WaitForAlert(Window box, int labels = 1);
@@ -122,9 +124,9 @@ public:
     void Sync();
     // Waits until the keyboard is in the top-level X window `shell` (the
     // window manager gives it there after a click of its own time).
-    bool WaitForFocus(unsigned long shell, int ms = 10000);
+    bool WaitForFocus(unsigned long shell, int ms = kBound);
     // Waits until `window` has a viewable child window.
-    bool WaitForChild(unsigned long window, int ms = 10000);
+    bool WaitForChild(unsigned long window, int ms = kBound);
 
     // Runs `script` on the player's thread once the server has done what the
     // toolkit asked so far (a window just closed is gone); Join waits for it.

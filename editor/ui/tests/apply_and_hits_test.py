@@ -59,9 +59,9 @@ def shows_no_outline(s, ed, photo, size, name):
     assert view_checks(ed) == (False, False), name
     # The redraw that follows the command may come a little after it.
     wait_for(name + ' without outlines',
-             lambda: outline_pixels(ed, photo, size, s.artefact(name + '.png')) == 0, timeout=20)
+             lambda: outline_pixels(ed, photo, size, s.artefact(name + '.png')) == 0)
     wait_for(name + ' without state icons',
-             lambda: not state_icons_shown(ed, s.artefact(name + '_icons.png')), timeout=20)
+             lambda: not state_icons_shown(ed, s.artefact(name + '_icons.png')))
 
 
 def shows_near(image, photo, point, rgb):
@@ -143,7 +143,7 @@ with Session(sys.argv) as s:
         # The bound's left edge, far from the corner moved.
         return shows_near(image, photo, (55, 317), SELECT) and shows_near(image, photo, MOVED,
                                                                           SELECT)
-    wait_for('the bound shown as the selected polyline', bound_selected, timeout=10)
+    wait_for('the bound shown as the selected polyline', bound_selected)
     ed.menu('Objects', 'Select')
     mtime = os.path.getmtime(document)
     ed.key('ctrl+s')

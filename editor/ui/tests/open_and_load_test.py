@@ -69,8 +69,7 @@ with Session(sys.argv) as s:
     ed.wait_splash_gone()
     ed.activate()
     wait_for('the zoom pane', lambda: ed.status(1) == '1:1')
-    wait_for('the bounds painted', lambda: bound_pixels(ed, 'open_and_load_start.png') > 1000,
-             timeout=20)
+    wait_for('the bounds painted', lambda: bound_pixels(ed, 'open_and_load_start.png') > 1000)
 
     # Open image of a file the host refuses says why, naming the file: a
     # TARGA shorter than the host's probe, and a file no plug-in knows.

@@ -169,7 +169,7 @@ with Session(sys.argv) as s:
             measured[0] = preview_margins(ed, preview, s.artefact('print_preview.png'))
             return all(abs(m - 10 / 210) < 0.005 for m in measured[0])
         try:
-            wait_for('the sheet drawn with its margins', sheet_with_margins, timeout=20)
+            wait_for('the sheet drawn with its margins', sheet_with_margins)
         except AssertionError:
             pass
         margins = measured[0]

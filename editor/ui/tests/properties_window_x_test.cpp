@@ -57,9 +57,10 @@ public:
     std::vector<bool> chooserSaves;
 };
 
-// Runs the event loop for a while, or until `done` holds.
+// Runs the event loop until `done` holds; the bound only ends a wait for
+// something that never comes, and is long for a machine with every core busy.
 template <class F>
-bool PumpUntil(F done, int milliseconds = 10000) {
+bool PumpUntil(F done, int milliseconds = 60000) {
     const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
     while (Clock::now() < end) {
         wxTheApp->Yield(true);

@@ -35,7 +35,7 @@ with Session(sys.argv) as s:
         # The blue bounds of the three objects; the square between the scroll bars.
         return counts[0][0] > 1000 and counts[0][1] >= 16 * 16
     try:
-        wait_for('the bounds and the corner painted', painted, timeout=20)
+        wait_for('the bounds and the corner painted', painted)
     except AssertionError:
         raise AssertionError(counts[0]) from None
 

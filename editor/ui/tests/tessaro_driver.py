@@ -239,14 +239,14 @@ class Editor:
             last[0] = place
             time.sleep(0.03)
             return None
-        box = wait_for('the place of ' + acc.name, settled, timeout=10)
+        box = wait_for('the place of ' + acc.name, settled)
         move_pointer(box.x + min(box.width // 2, 20), box.y + box.height // 2)
 
     def tool(self, name):
         """The toolbar button with the tooltip name."""
         return wait_for('the tool ' + name, lambda: next(
             (a for a in walk(self.main_window()) if a.name == name and
-             a.getRoleName() in ('push button', 'toggle button')), None), timeout=10)
+             a.getRoleName() in ('push button', 'toggle button')), None))
 
     def click(self, acc):
         """A click of the mouse on acc. (An action called over the bus would
@@ -282,7 +282,7 @@ class Editor:
         for name in path:
             node = wait_for('menu entry ' + name, lambda: next(
                 (a for a in walk(node) if a.name == name and a.getRoleName() in MENU_ROLES and
-                 (not must_show or showing(a))), None), timeout=10)
+                 (not must_show or showing(a))), None))
         return node
 
     def open_menu(self, *path):
@@ -294,11 +294,14 @@ class Editor:
 
             def opened():
                 return any(showing(c) for c in walk(node) if c != node)
+            if i == 0:
+                wait_for('menu ' + name + ' to open', opened)
+                continue
             try:
                 wait_for('menu ' + name + ' to open', opened, timeout=2)
             except AssertionError:
                 self.key('Right')  # a submenu opens with Right as well
-                wait_for('menu ' + name + ' to open', opened, timeout=5)
+                wait_for('menu ' + name + ' to open', opened)
         return node
 
     def menu(self, *path):
@@ -339,14 +342,14 @@ class Editor:
 
         name = dialog.name
         wait_for('the file chooser to have the keyboard',
-                 lambda: self.focused_window_name() == name, timeout=20)
+                 lambda: self.focused_window_name() == name)
         field = chooser_name_field(dialog)
         if field is None:
             # An open dialog shows its location field on demand.
             self.key('ctrl+l')
-            field = wait_for('the name field', lambda: chooser_name_field(dialog), timeout=20)
+            field = wait_for('the name field', lambda: chooser_name_field(dialog))
         field.queryEditableText().setTextContents(path)
-        wait_for('the path in the name field', shows_path, timeout=20)
+        wait_for('the path in the name field', shows_path)
         # The chooser takes no Return while it still reads the folder typed:
         # press again as long as it shows and has the keyboard.
         for _ in range(20):

@@ -1,18 +1,14 @@
 #include "editor/ui/gtk_shim.h"
 
-#include <dlfcn.h>
 #include <wx/menuitem.h>
 #include <wx/toplevel.h>
 
 #include <cctype>
 
+#include "platform/oxadlg/gtk_lookup.h"
+
 namespace tessaro::gui {
 namespace {
-
-template <class F>
-F Lookup(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
 
 constexpr unsigned kControlMask = 1u << 2;  // GDK_CONTROL_MASK
 
@@ -26,19 +22,20 @@ struct GList {
 }  // namespace
 
 void DisableMenuBarKey() {
-    auto settings = Lookup<void* (*)()>("gtk_settings_get_default");
-    auto set = Lookup<void (*)(void*, const char*, ...)>("g_object_set");
+    auto settings = oxadlg::GtkFunction<void* (*)()>("gtk_settings_get_default");
+    auto set = oxadlg::GtkFunction<void (*)(void*, const char*, ...)>("g_object_set");
     if (!settings || !set) return;
     if (void* s = settings())
         set(s, "gtk-menu-bar-accel", static_cast<const char*>(nullptr), nullptr);
 }
 
 void ShowAccelerator(wxMenuItem* item, const std::string& accelerator) {
-    auto child = Lookup<void* (*)(void*)>("gtk_bin_get_child");
-    auto labelType = Lookup<unsigned long (*)()>("gtk_accel_label_get_type");
-    auto isA = Lookup<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
-    auto setAccel = Lookup<void (*)(void*, unsigned, unsigned)>("gtk_accel_label_set_accel");
-    auto keyval = Lookup<unsigned (*)(const char*)>("gdk_keyval_from_name");
+    auto child = oxadlg::GtkFunction<void* (*)(void*)>("gtk_bin_get_child");
+    auto labelType = oxadlg::GtkFunction<unsigned long (*)()>("gtk_accel_label_get_type");
+    auto isA = oxadlg::GtkFunction<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    auto setAccel =
+        oxadlg::GtkFunction<void (*)(void*, unsigned, unsigned)>("gtk_accel_label_set_accel");
+    auto keyval = oxadlg::GtkFunction<unsigned (*)(const char*)>("gdk_keyval_from_name");
     if (!item || !child || !labelType || !isA || !setAccel || !keyval) return;
     void* widget = item->GetMenuItem();
     void* label = widget ? child(widget) : nullptr;
@@ -56,7 +53,7 @@ void ShowAccelerator(wxMenuItem* item, const std::string& accelerator) {
 }
 
 void LayOutNow(wxWindow* window) {
-    auto checkResize = Lookup<void (*)(void*)>("gtk_container_check_resize");
+    auto checkResize = oxadlg::GtkFunction<void (*)(void*)>("gtk_container_check_resize");
     wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
     if (checkResize && top && top->GetHandle()) checkResize(top->GetHandle());
 }
@@ -66,15 +63,15 @@ void SizeByClientArea(wxWindow* window) {
 }
 
 void NameControl(wxWindow* control, const std::string& name, wxWindow* label) {
-    auto accessible = Lookup<void* (*)(void*)>("gtk_widget_get_accessible");
-    auto setName = Lookup<void (*)(void*, const char*)>("atk_object_set_name");
-    auto mnemonic = Lookup<void (*)(void*, void*)>("gtk_label_set_mnemonic_widget");
-    auto children = Lookup<GList* (*)(void*)>("gtk_container_get_children");
-    auto freeList = Lookup<void (*)(GList*)>("g_list_free");
-    auto containerType = Lookup<unsigned long (*)()>("gtk_container_get_type");
-    auto isA = Lookup<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
-    auto buttonType = Lookup<unsigned long (*)()>("gtk_button_get_type");
-    auto labelType = Lookup<unsigned long (*)()>("gtk_label_get_type");
+    auto accessible = oxadlg::GtkFunction<void* (*)(void*)>("gtk_widget_get_accessible");
+    auto setName = oxadlg::GtkFunction<void (*)(void*, const char*)>("atk_object_set_name");
+    auto mnemonic = oxadlg::GtkFunction<void (*)(void*, void*)>("gtk_label_set_mnemonic_widget");
+    auto children = oxadlg::GtkFunction<GList* (*)(void*)>("gtk_container_get_children");
+    auto freeList = oxadlg::GtkFunction<void (*)(GList*)>("g_list_free");
+    auto containerType = oxadlg::GtkFunction<unsigned long (*)()>("gtk_container_get_type");
+    auto isA = oxadlg::GtkFunction<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    auto buttonType = oxadlg::GtkFunction<unsigned long (*)()>("gtk_button_get_type");
+    auto labelType = oxadlg::GtkFunction<unsigned long (*)()>("gtk_label_get_type");
     void* widget = control ? control->GetHandle() : nullptr;
     if (!widget || !accessible || !setName) return;
     if (label && label->GetHandle() && mnemonic) mnemonic(label->GetHandle(), widget);

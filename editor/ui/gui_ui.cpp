@@ -9,6 +9,7 @@
 #include "editor/ui/status_bar.h"
 #include "editor/ui/view_window.h"
 #include "platform/oxadlg/filters.h"
+#include "platform/oxadlg/wx_chooser.h"
 
 namespace tessaro::gui {
 namespace {
@@ -103,7 +104,7 @@ void GuiUi::SetTitle(const std::string& title) {
 }
 
 bool GuiUi::ChooseDocumentFile(bool save, const std::string& directory, std::string& path) {
-    wxFileDialog dialog(
+    oxadlg::FileChooser dialog(
         &frame_, save ? "Save As" : "Open", wxString::FromUTF8(directory), "Tessaro",
         kDocumentFilter,
         save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);

@@ -1,6 +1,5 @@
 #include "platform/oxadlg/wx_backend.h"
 
-#include <dlfcn.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -9,14 +8,11 @@
 #include <string>
 
 #include "platform/oxadlg/filters.h"
+#include "platform/oxadlg/gtk_lookup.h"
+#include "platform/oxadlg/wx_chooser.h"
 
 namespace oxadlg {
 namespace {
-
-template <class F>
-F Lookup(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
 
 // Keeps a save chooser's name on the extension of the format its list shows:
 // GTK's chooser leaves the name alone when the list changes, so a name taken
@@ -27,15 +23,17 @@ class NameFollowsFilter {
 public:
     NameFollowsFilter(wxFileDialog& dialog, const FilterList& filters)
         : dialog_(dialog), filters_(filters) {
-        auto connect = Lookup<unsigned long (*)(void*, const char*, void (*)(), void*, void*, int)>(
-            "g_signal_connect_data");
+        auto connect =
+            GtkFunction<unsigned long (*)(void*, const char*, void (*)(), void*, void*, int)>(
+                "g_signal_connect_data");
         chooser_ = dialog.GetHandle();
         if (!connect || !chooser_ || filters.empty()) return;
         id_ = connect(chooser_, "notify::filter", reinterpret_cast<void (*)()>(&Changed), this,
                       nullptr, 0);
     }
     ~NameFollowsFilter() {
-        auto disconnect = Lookup<void (*)(void*, unsigned long)>("g_signal_handler_disconnect");
+        auto disconnect =
+            GtkFunction<void (*)(void*, unsigned long)>("g_signal_handler_disconnect");
         if (id_ && disconnect) disconnect(chooser_, id_);
     }
     NameFollowsFilter(const NameFollowsFilter&) = delete;
@@ -43,9 +41,9 @@ public:
 
 private:
     static void Changed(void* chooser, void*, NameFollowsFilter* self) {
-        auto get = Lookup<char* (*)(void*)>("gtk_file_chooser_get_current_name");
-        auto set = Lookup<void (*)(void*, const char*)>("gtk_file_chooser_set_current_name");
-        auto release = Lookup<void (*)(void*)>("g_free");
+        auto get = GtkFunction<char* (*)(void*)>("gtk_file_chooser_get_current_name");
+        auto set = GtkFunction<void (*)(void*, const char*)>("gtk_file_chooser_set_current_name");
+        auto release = GtkFunction<void (*)(void*)>("g_free");
         if (!get || !set || !release) return;
         char* current = get(chooser);
         if (!current) return;
@@ -85,9 +83,9 @@ Answer WxBackend::Ask(const Request& request, uint8_t* state) {
     Answer answer;
     answer.directory = request.directory;
     for (;;) {
-        wxFileDialog dialog(owner_, wxString::FromUTF8(request.caption),
-                            wxString::FromUTF8(directory), wxString::FromUTF8(name),
-                            wxString::FromUTF8(wildcard), style);
+        FileChooser dialog(owner_, wxString::FromUTF8(request.caption),
+                           wxString::FromUTF8(directory), wxString::FromUTF8(name),
+                           wxString::FromUTF8(wildcard), style);
         if (filter > 0) dialog.SetFilterIndex(filter);
         std::optional<NameFollowsFilter> follow;
         if (request.save) follow.emplace(dialog, request.filters);

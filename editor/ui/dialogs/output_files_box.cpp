@@ -6,6 +6,7 @@
 #include "editor/core/paths.h"
 #include "editor/ui/dialogs/dialog_kit.h"
 #include "editor/ui/gui_ui.h"
+#include "platform/oxadlg/wx_chooser.h"
 
 namespace tessaro::gui {
 namespace {
@@ -50,9 +51,9 @@ void OutputFilesBox::Refresh() {
 }
 
 void OutputFilesBox::BrowseDocument() {
-    wxFileDialog dialog(parent_, "Save As", Wx(DirName(presenter_.ShownDocument())),
-                        Wx(presenter_.SuggestedDocumentName()), kDocumentFilter,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    oxadlg::FileChooser dialog(parent_, "Save As", Wx(DirName(presenter_.ShownDocument())),
+                               Wx(presenter_.SuggestedDocumentName()), kDocumentFilter,
+                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK) {
         // A name typed with its extension keeps it; one without gets ".aio".
         const std::string chosen = Utf8(dialog.GetPath());

@@ -1,7 +1,9 @@
 #include "editor/ui/gui_ui.h"
 
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include "editor/core/strings.h"
 #include "editor/core/view.h"
@@ -45,6 +47,15 @@ long Style(MsgButtons buttons, MsgIcon icon) {
     return style | wxICON_NONE;
 }
 
+// The dialog whose work raised a message: the one holding the keyboard. The
+// box belongs to it, since the toolkit brings the box's owner to the front
+// and the window manager hands the keyboard back to the owner when it closes.
+wxDialog* RaisingDialog() {
+    wxWindow* focus = wxWindow::FindFocus();
+    auto* dialog = dynamic_cast<wxDialog*>(focus ? wxGetTopLevelParent(focus) : nullptr);
+    return dialog && dialog->IsShown() ? dialog : nullptr;
+}
+
 }  // namespace
 
 std::string WithDocumentExtension(const std::string& path) {
@@ -57,10 +68,16 @@ MsgAnswer GuiUi::Message(int id, MsgButtons buttons, MsgIcon icon) {
 
 MsgAnswer GuiUi::MessageText(const std::string& text, MsgButtons buttons, MsgIcon icon) {
     frame_.ViewWin().HoldMouse(false);
-    wxMessageDialog box(&frame_, wxString::FromUTF8(text),
+    const wxWeakRef<wxDialog> raiser = RaisingDialog();
+    wxWindow* owner = raiser ? static_cast<wxWindow*>(raiser.get()) : &frame_;
+    wxMessageDialog box(owner, wxString::FromUTF8(text),
                         wxString::FromUTF8(std::string(LoadString(IDS_APP_TITLE))),
                         Style(buttons, icon));
-    switch (box.ShowModal()) {
+    const int answer = box.ShowModal();
+    // The window manager may have given the keyboard to another window as the
+    // box went; a dialog hidden meanwhile must stay hidden.
+    if (raiser && raiser->IsShown()) raiser->Raise();
+    switch (answer) {
         case wxID_OK:
             return MsgAnswer::Ok;
         case wxID_YES:

@@ -13,6 +13,7 @@ from tessaro_driver import Photo, Session, find, showing, wait_for, walk, xdotoo
 
 UNABLE = ['Unable to load new colorway!']
 INSIDE_LEFT_CURTAIN = (200, 300)
+ON_VALANCE = (400, 51)
 
 
 def text_of(window, name):
@@ -24,9 +25,13 @@ def colorways(dialog):
             if a.getRoleName() == 'menu item']
 
 
-def colorway_chosen(dialog):
-    chosen = find(dialog, 'combo box', 'Colorway').querySelection()
+def chosen_in(dialog, name):
+    chosen = find(dialog, 'combo box', name).querySelection()
     return chosen.getSelectedChild(0).name if chosen.nSelectedChildren else None
+
+
+def colorway_chosen(dialog):
+    return chosen_in(dialog, 'Colorway')
 
 
 def menu_item_showing(root, name):
@@ -162,5 +167,25 @@ with Session(sys.argv) as s:
     ed.gone(d, 'Options')
     assert '/elsewhere' not in open(s.env['KEX_REGISTRY_USER']).read()
 
+    # The valance in Cover has no pattern to apply. Once the message is
+    # answered, the keyboard is Object properties' again: Escape closes it
+    # without a click into it.
+    Photo(ed, s.artefact('object_dialogs_valance.png')).click(*ON_VALANCE)
+    ed.menu('Objects', 'Properties ...')
+    window = ed.dialog('Object properties')
+    wait_for('the valance in the window', lambda: text_of(window, 'Name') == 'Valance')
+    ed.click(find(window, 'combo box', 'Mode'))
+    ed.click(wait_for('the mode Cover', lambda: menu_item_showing(window, 'Cover')))
+    wait_for('Cover chosen', lambda: chosen_in(window, 'Mode') == 'Cover')
+    ed.press('Apply', window)
+    ed.answer(['Pattern not loaded'], 'OK')
+    wait_for('Object properties to have the keyboard again',
+             lambda: ed.focused_window_name() == 'Object properties')
+    ed.key('Escape')
+    ed.gone(window, 'the Object properties window')
+    assert ed.no_message_box()
+
+    # Changed since it was saved: closing asks, and No ends.
     ed.menu('File', 'Exit')
+    ed.answer(['Save aio file?'], 'No')
     assert ed.finish() == 0

@@ -1,7 +1,8 @@
 // The Object properties window and the Pattern dialog on a real X server: the
 // window opens from its command for the current object, follows the current
-// object, and what is typed or chosen in it reaches the object. Screenshots go
-// to test-artefacts/ in the build directory.
+// object, what is typed or chosen in it reaches the object, and the messages
+// it raises come over it. Screenshots go to test-artefacts/ in the build
+// directory.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -9,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -119,6 +121,22 @@ void Click(wxWindow* panel, int x, int y) {
     e.SetEventObject(panel);
     panel->GetEventHandler()->ProcessEvent(e);
 }
+
+// The owner of every modal dialog while it lives, each answered with OK
+// instead of shown.
+class OwnerRecorder : public wxModalDialogHook {
+public:
+    OwnerRecorder() { Register(); }
+    ~OwnerRecorder() override { Unregister(); }
+    std::vector<wxWindow*> owners;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        owners.push_back(dialog->GetParent());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 class PropertiesWindowTest : public test::StoreTest {
 protected:
@@ -290,6 +308,36 @@ TEST_F(PropertiesWindowTest, PreviewChoosesAPatternOutsideColourMode) {
     EXPECT_EQ(theApp.Patterns().Find(pattern)->useCount, 3);
     Pump();
     Screenshot("properties_window_pattern.png");
+}
+
+// A message box belongs to the window whose work raised it: Object properties
+// while that holds the keyboard, the main window otherwise.
+TEST_F(PropertiesWindowTest, MessagesBelongToTheWindowHoldingTheKeyboard) {
+    MakeCurrent(2);  // the valance: no pattern
+    wxTopLevelWindow* w = OpenProperties();
+    ASSERT_NE(w, nullptr);
+    GuiUi ui(*frame);
+    SetUi(&ui);
+    OwnerRecorder boxes;
+
+    auto* mode = Control<wxChoice>(w, 1006);
+    mode->SetSelection(0);
+    Send(mode, wxEVT_CHOICE, 0);
+    auto* apply = Control<wxButton>(w, 1015);
+    w->Raise();
+    apply->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return w->IsActive() && wxWindow::FindFocus() == apply; }));
+    Press(w, 1015);  // Cover without a pattern: "Pattern not loaded"
+    EXPECT_EQ(boxes.owners, std::vector<wxWindow*>{w});
+
+    frame->Raise();
+    frame->ViewWin().SetFocus();
+    ASSERT_TRUE(
+        PumpUntil([&] { return frame->IsActive() && wxWindow::FindFocus() == &frame->ViewWin(); }));
+    ASSERT_TRUE(w->IsShown());
+    ui.Message(IDS_PATTERN_NOT_LOADED, MsgButtons::Ok, MsgIcon::Warning);
+    EXPECT_EQ(boxes.owners, (std::vector<wxWindow*>{w, frame}));
+    SetUi(testUi.get());
 }
 
 TEST_F(PropertiesWindowTest, NotOpenedWithoutACurrentObject) {

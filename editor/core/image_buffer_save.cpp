@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "editor/core/image_buffer.h"
 #include "editor/core/image_io.h"
@@ -24,6 +25,17 @@ std::unique_ptr<int64_t[]> SampleColumns(int64_t count, double step, int64_t wid
         columns[j] = 4 * std::min(static_cast<int64_t>(step * static_cast<double>(j)), width - 1);
     }
     return columns;
+}
+
+// The resolutions a file written of the picture is given, in pixels per
+// millimetre: each that tells a size, divided by the sampling step (a sampled
+// copy has fewer pixels to each millimetre); 0 for one that tells none.
+struct Resolutions {
+    double x, y;
+};
+Resolutions Written(Resolutions r, double step = 1.0) {
+    const auto perMillimetre = [step](double v) { return KnownResolution(v) ? v / step : 0.0; };
+    return {perMillimetre(r.x), perMillimetre(r.y)};
 }
 
 void PutRgb(uint8_t* rgb, const uint8_t* pixel) {
@@ -56,11 +68,9 @@ bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) co
     HostImage image(path, "w", OpenFailure::Silent);
     if (!image) return false;
     // The file keeps the picture's size in millimetres, so it reads back, and
-    // prints, as the buffer shows it; a sampled copy has fewer pixels to each.
-    const auto perMillimetre = [step](double r) { return KnownResolution(r) ? r / step : 0.0; };
-    if (!image_io::WriteImageInfo(image, outW, outH, path, perMillimetre(xResolution_),
-                                  perMillimetre(yResolution_)))
-        return false;
+    // prints, as the buffer shows it.
+    const Resolutions told = Written({xResolution_, yResolution_}, step);
+    if (!image_io::WriteImageInfo(image, outW, outH, path, told.x, told.y)) return false;
 
     bool written = true;
     {
@@ -106,10 +116,20 @@ bool CImageBuffer::SaveRotated(double degrees, const std::string& path) const {
     // A sliver too thin to hold a pixel is no image to replace a file with.
     if (outW < 1 || outH < 1 || outW > INT_MAX || outH > INT_MAX) return false;
 
+    // A quarter turn keeps each pixel's size, across and down swapped by an odd
+    // one; any other angle leaves the file's pixels a size only when square.
+    Resolutions turned{xResolution_, yResolution_};
+    if (turns < 0) {
+        if (turned.x != turned.y) turned = {0.0, 0.0};
+    } else if (turns & 1) {
+        std::swap(turned.x, turned.y);
+    }
+
     HostImage image(path, "w", OpenFailure::ShowFileOpenError);
     if (!image) return false;
     auto rgb = image_io::TryAllocate(outW * 3);
-    if (!rgb || !image_io::WriteImageInfo(image, outW, outH, path)) return false;
+    const Resolutions told = Written(turned);
+    if (!rgb || !image_io::WriteImageInfo(image, outW, outH, path, told.x, told.y)) return false;
 
     const uint8_t* pixels = Bitmap() + kHeaderSize;
     const auto offset = [w](QuarterTurnPoint p) { return 4 * (p.y * w + p.x); };

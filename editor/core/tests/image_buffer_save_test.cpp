@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "editor/core/image_buffer.h"
 #include "editor/core/quarter_turn.h"
@@ -237,16 +238,69 @@ TEST_F(SaveResolutionTest, StorkPublicKeepsTheResolution) {
     }
 }
 
-// A format without a resolution writes the same file whatever the picture's.
+// A turned picture keeps its size in millimetres: a quarter turn swaps the
+// resolutions across and down with the sides (a half or a whole turn keeps
+// them); any other angle keeps them only when they are equal, as a pixel
+// that is not square has no one size across once turned by it.
+TEST_F(SaveResolutionTest, StorkPublicTurnedKeepsTheSizeInMillimetres) {
+    const struct {
+        double degrees;
+        int32_t perMetreX, perMetreY;
+        int32_t writtenX, writtenY;
+    } cases[] = {
+        {90, 4000, 12500, 12500, 4000},
+        {270, 4000, 12500, 12500, 4000},
+        {-90, 4000, 12500, 12500, 4000},
+        {180, 4000, 12500, 4000, 12500},
+        {360, 4000, 12500, 4000, 12500},
+        {90, 11810, 11810, 11810, 11810},
+        {30, 4000, 12500, 0, 0},
+        {30, 11810, 11810, 11810, 11810},
+        {-135, 12500, 12500, 12500, 12500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.degrees << " degrees of " << c.perMetreX << " x " << c.perMetreY);
+        const CImageBuffer image = StorkImage(c.perMetreX, c.perMetreY);
+        const std::string out = dir.file("turned.pub");
+        ASSERT_TRUE(image.SaveRotated(c.degrees, out));
+        const auto file = kex::testing::ReadFile(out);
+        EXPECT_EQ(static_cast<int32_t>(kex::testing::GetLE32(file, 20)), c.writtenX);
+        EXPECT_EQ(static_cast<int32_t>(kex::testing::GetLE32(file, 16)), c.writtenY);
+        CImageBuffer back;
+        ASSERT_EQ(back.Load(out), 1);
+        const auto readAs = [](int32_t perMetre) { return perMetre ? perMetre / 1000.0 : 10.0; };
+        EXPECT_EQ(back.XResolution(), readAs(c.writtenX));
+        EXPECT_EQ(back.YResolution(), readAs(c.writtenY));
+        if (QuarterTurnsOf(c.degrees) >= 0 && c.writtenX != 0) {
+            // The same millimetres across and down, the sides swapped or not.
+            const bool swapped = QuarterTurnsOf(c.degrees) & 1;
+            EXPECT_EQ(back.Width() / back.XResolution(),
+                      (swapped ? 8 / image.YResolution() : 12 / image.XResolution()));
+            EXPECT_EQ(back.Height() / back.YResolution(),
+                      (swapped ? 12 / image.XResolution() : 8 / image.YResolution()));
+        }
+    }
+}
+
+// A format without a resolution writes the same file whatever the picture's,
+// saved or turned.
 TEST_F(SaveResolutionTest, TargaWritesNoResolution) {
-    const std::string plain = dir.file("plain.tga"), fine = dir.file("fine.tga");
-    ASSERT_TRUE(StorkImage(0, 0).Save(plain, 0, 0));
-    ASSERT_TRUE(StorkImage(11810, 4000).Save(fine, 0, 0));
-    EXPECT_EQ(kex::testing::ReadFile(fine), kex::testing::ReadFile(plain));
-    CImageBuffer back;
-    ASSERT_EQ(back.Load(fine), 1);
-    EXPECT_EQ(back.XResolution(), CImageBuffer::kDefaultResolution);
-    EXPECT_EQ(back.YResolution(), CImageBuffer::kDefaultResolution);
+    // Saved, or turned by the angle.
+    for (const std::optional<double> turn : {std::optional<double>(), {90.0}, {30.0}}) {
+        SCOPED_TRACE(turn ? "turned by " + std::to_string(*turn) : "saved");
+        const auto write = [&turn](const CImageBuffer& b, const std::string& path) {
+            return turn ? b.SaveRotated(*turn, path) : b.Save(path, 0, 0);
+        };
+        const std::string plain = dir.file("plain.tga"), fine = dir.file("fine.tga");
+        ASSERT_TRUE(write(StorkImage(0, 0), plain));
+        ASSERT_TRUE(write(StorkImage(11810, 4000), fine));
+        EXPECT_EQ(kex::testing::ReadFile(fine), kex::testing::ReadFile(plain));
+        CImageBuffer back;
+        ASSERT_EQ(back.Load(fine), 1);
+        EXPECT_EQ(back.XResolution(), CImageBuffer::kDefaultResolution);
+        EXPECT_EQ(back.YResolution(), CImageBuffer::kDefaultResolution);
+    }
 }
 
 }  // namespace

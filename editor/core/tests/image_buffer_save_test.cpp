@@ -2,12 +2,15 @@
 // plug-in (which stores raw rows and fails on request) as the format.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "editor/core/image_buffer.h"
+#include "editor/core/image_io.h"
 #include "editor/core/quarter_turn.h"
 #include "editor/core/strings.h"
 #include "editor/core/tests/image_test_support.h"
@@ -141,6 +144,56 @@ TEST_F(SaveTest, OpenFailures) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].id, IDS_FILE_OPEN_ERROR);
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::None);
+}
+
+// A UI that uses errno as a toolkit does: every message and every step of the
+// progress bar leaves it changed.
+class BusyUi : public RecordingUi {
+public:
+    MsgAnswer Message(int id, MsgButtons b, MsgIcon i) override {
+        return Busy(RecordingUi::Message(id, b, i));
+    }
+    MsgAnswer MessageText(const std::string& text, MsgButtons b, MsgIcon i) override {
+        return Busy(RecordingUi::MessageText(text, b, i));
+    }
+    void StepProgress() override { Busy(MsgAnswer::Ok); }
+    void EndProgress() override { Busy(MsgAnswer::Ok); }
+
+private:
+    static MsgAnswer Busy(MsgAnswer a) {
+        errno = EAGAIN;
+        return a;
+    }
+};
+
+// The cause of a write that failed is what errno holds when the writer
+// returns, however the messages and the progress bar used it since.
+TEST_F(SaveTest, AFailedWriteLeavesItsCauseInErrno) {
+    kex::testing::WriteFile(dir.file("plain"), "a file");
+    const struct {
+        const char* what;
+        std::string target;
+        const char* env;
+        const char* value;
+        int error;
+    } cases[] = {
+        {"no such folder", dir.file("no/such/x.rec"), nullptr, nullptr, ENOENT},
+        {"a part of the path is a file", dir.file("plain/x.rec"), nullptr, nullptr, ENOTDIR},
+        {"the info refused", dir.file("x.rec"), "ROWLOG_WRITEINFO_ERRNO", "3004", OXA_ERR_COLORS},
+        {"a row refused without a cause", dir.file("x.rec"), "ROWLOG_FAIL_WRITE_ROW", "3", 0},
+    };
+    BusyUi busy;
+    for (const auto& c : cases) {
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (turned ? ", turned" : ", saved"));
+            std::optional<Env> env;
+            if (c.env) env.emplace(c.env, c.value);
+            errno = EAGAIN;
+            EXPECT_FALSE(turned ? image.SaveRotated(90, c.target) : image.Save(c.target, 0, 0));
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    EXPECT_EQ(Images(), (std::vector<std::string>{"plain", "src.rec"}));
 }
 
 TEST_F(SaveTest, QuarterTurnsMoveEveryPixelExactly) {
@@ -300,6 +353,36 @@ TEST_F(SaveResolutionTest, TargaWritesNoResolution) {
         ASSERT_EQ(back.Load(fine), 1);
         EXPECT_EQ(back.XResolution(), CImageBuffer::kDefaultResolution);
         EXPECT_EQ(back.YResolution(), CImageBuffer::kDefaultResolution);
+    }
+}
+
+// The causes a failed write is told by, in the editor's words.
+TEST(WriteCauseTest, SaysWhyAFileCouldNotBeWritten) {
+    const struct {
+        int error;
+        std::string cause;
+    } cases[] = {
+        {ENOTDIR, "a part of the path is not a folder"},
+        {EACCES, "permission denied"},
+        {EPERM, "permission denied"},
+        {ENOSPC, "no space left on the device"},
+        {ENOENT, "the folder does not exist"},
+        {EROFS, "the file system is read-only"},
+        {EDQUOT, "the disk quota is used up"},
+        {EISDIR, "a folder has that name"},
+        {ENAMETOOLONG, "the path is too long"},
+        {EIO, std::strerror(EIO)},
+        {EEXIST, std::strerror(EEXIST)},
+        // The plug-in interface's own numbers, and none.
+        {OXA_ERR_NO_FORMAT, "no plug-in writes files of that name"},
+        {OXA_ERR_COLORS, "the plug-in cannot store these colours"},
+        {0, "a row could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(image_io::WriteCause(c.error), c.cause);
+        EXPECT_EQ(image_io::WriteFailureText("/home/ann/images/resize_room.tga", c.error),
+                  "Cannot write /home/ann/images/resize_room.tga: " + c.cause);
     }
 }
 

@@ -5,7 +5,9 @@ names their choosers offer, in the format chosen there. A photograph whose
 file ends early is resized and cropped as it shows, grey rows and all, and
 the cropped picture keeps its resolution, in memory and in the file it is
 written to; a turned one keeps its size in millimetres. A resize into the
-files an earlier one wrote asks before it replaces them."""
+files an earlier one wrote asks before it replaces them. On a first start a
+resize into new files makes the folder for them; one it cannot write is told
+with the file and the cause."""
 import os
 import re
 import struct
@@ -220,6 +222,48 @@ def turn_keeps_millimetres(s):
     assert figures == turned, (figures, turned)
     ed.menu('File', 'Exit')
     assert ed.finish() == 0
+
+
+def resize_on_a_first_start(s):
+    """With an empty profile started in a folder without images/, the folder
+    for new pictures is named but not there: a resize into new files makes
+    it and writes the picture and the document. Where a plain file named
+    images stands instead, the message names the picture's file and why, the
+    dialog closes as for any resize that fails, and that file stays as it
+    was."""
+    profile = s.env['KEX_REGISTRY_USER']
+    try:
+        for blocked in (False, True):
+            here = os.path.join(s.dir, 'blocked' if blocked else 'first')
+            shutil.copytree(os.path.join(s.source, 'editor/demo/data'), here)
+            s.env['KEX_REGISTRY_USER'] = os.path.join(here, 'user.reg')
+            images = os.path.join(here, 'images')
+            if blocked:
+                with open(images, 'w') as f:
+                    f.write('not a folder')
+            ed = started(s, os.path.join(here, 'drape.aio'), cwd=here)
+            d, shown = resize_to_new_files(ed, '50')
+            image = os.path.join(images, 'resize_drape.tga')
+            document = os.path.join(here, 'resize_drape.aio')
+            assert shown == [image, document], shown
+            if blocked:
+                ed.answer(['Cannot write %s: a part of the path is not a folder' % image], 'OK')
+                ed.answer(['Unable to resize the image!'], 'OK')
+                ed.gone(d, 'Image resize')
+                assert ed.no_message_box()
+                assert open(images).read() == 'not a folder'
+                assert not os.path.exists(document)
+                assert statistics(ed) == ([800, 600], 3)
+            else:
+                ed.gone(d, 'Image resize')
+                wait_for('the new document as title', lambda: ed.title() == document)
+                assert ed.no_message_box()
+                assert Image.open(image).size == (400, 300), Image.open(image).size
+                assert statistics(ed) == ([400, 300], 3)
+            ed.menu('File', 'Exit')
+            assert ed.finish() == 0
+    finally:
+        s.env['KEX_REGISTRY_USER'] = profile
 
 
 def earlier_resize_replaced_only_when_agreed(s):
@@ -447,3 +491,4 @@ with Session(sys.argv) as s:
 
     earlier_resize_replaced_only_when_agreed(s)
     turn_keeps_millimetres(s)
+    resize_on_a_first_start(s)

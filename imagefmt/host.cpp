@@ -34,6 +34,10 @@ struct HostHandle {
     kex::Fd workFd;            // the working file as created, open until the close
     bool infoWritten = false;  // OXAwriteinfo succeeded: only then can the image be complete
     int expandWidth = 0;       // values the expansion buffer holds beyond its 512 spare
+    // The cause of the first step of a write that failed: the close that
+    // follows tells it, whatever the caller and the plug-in did to errno since.
+    bool stepFailed = false;
+    int stepError = 0;
 };
 static_assert(offsetof(HostHandle, h) == 0);
 
@@ -203,6 +207,16 @@ int Unsupported() {
     return -1;
 }
 
+// A write step's result, its cause kept when it is the first to fail.
+int Step(OXA_Handle* h, int result) {
+    HostHandle* hh = Host(h);
+    if (result != 0 && !hh->stepFailed) {
+        hh->stepFailed = true;
+        hh->stepError = errno;
+    }
+    return result;
+}
+
 }  // namespace
 
 namespace oxa::testing {
@@ -301,10 +315,11 @@ int OXA_Close(OXA_Handle* h) {
                 hh->workPath.clear();  // nothing left to remove
             else
                 keep.Report(errno);
-        } else if (result == 0) {
+        } else {
             // An image that was not written whole never replaces the target, and
             // its caller must not take the write for a success.
-            result = -1;
+            if (result == 0) result = -1;
+            if (!complete && hh->stepFailed) keep.Report(hh->stepError);
         }
     }
     Release(hh);
@@ -334,18 +349,18 @@ void OXA_SetColorways(OXA_Handle* h, int colorway) {
 }
 
 int OXA_WriteInfo(OXA_Handle* h) {
-    if (!h || !h->writeInfo || !h->info) return Unsupported();
+    if (!h || !h->writeInfo || !h->info) return h ? Step(h, Unsupported()) : Unsupported();
     errno = 0;
     if (!h->writeRle && !h->expandBuffer) {
         const int width = std::max(h->info->width, 0);
         h->expandBuffer = OXA_Alloc(int64_t{width} * 2 + 1024);
         if (!h->expandBuffer) {
             errno = ENOMEM;
-            return -1;
+            return Step(h, -1);
         }
         Host(h)->expandWidth = width;
     }
-    const int result = h->writeInfo(h);
+    const int result = Step(h, h->writeInfo(h));
     Host(h)->infoWritten = result == 0;
     return result;
 }
@@ -353,24 +368,27 @@ int OXA_WriteInfo(OXA_Handle* h) {
 namespace {
 int CountRow(OXA_Handle* h, int result) {
     if (result == 0) ++h->rowsWritten;
-    return result;
+    return Step(h, result);
 }
 }  // namespace
 
 int OXA_WriteRgbLine(OXA_Handle* h, const uint8_t* rgb) {
-    if (!h || !h->writeRgb) return Unsupported();
+    if (!h) return Unsupported();
+    if (!h->writeRgb) return Step(h, Unsupported());
     errno = 0;
     return CountRow(h, h->writeRgb(h, rgb));
 }
 
 int OXA_WriteIndexLine(OXA_Handle* h, const uint16_t* indices) {
-    if (!h || !h->writeIndex) return Unsupported();
+    if (!h) return Unsupported();
+    if (!h->writeIndex) return Step(h, Unsupported());
     errno = 0;
     return CountRow(h, h->writeIndex(h, indices));
 }
 
 int OXA_WriteRawLine(OXA_Handle* h, void* arg) {
-    if (!h || !h->writeRaw) return Unsupported();
+    if (!h) return Unsupported();
+    if (!h->writeRaw) return Step(h, Unsupported());
     errno = 0;
     return CountRow(h, h->writeRaw(h, arg));
 }
@@ -379,10 +397,11 @@ int OXA_WriteRleLine(OXA_Handle* h, const uint16_t* runs, int shift) {
     if (!h) return Unsupported();
     errno = 0;
     if (h->writeRle) return CountRow(h, h->writeRle(h, runs, shift));
-    if (!h->writeIndex || !h->expandBuffer || !h->info) return Unsupported();
+    if (!h->writeIndex || !h->expandBuffer || !h->info) return Step(h, Unsupported());
     // The expansion buffer was sized for the width known at OXA_WriteInfo.
     const int width = h->info->width;
-    if (width < 0 || width > Host(h)->expandWidth || shift < 1 || shift > 32) return Unsupported();
+    if (width < 0 || width > Host(h)->expandWidth || shift < 1 || shift > 32)
+        return Step(h, Unsupported());
     auto* out = static_cast<uint16_t*>(h->expandBuffer);
     oxa::ExpandRunWords(runs, shift, width, out);
     return CountRow(h, h->writeIndex(h, out));

@@ -20,6 +20,9 @@ const OXA_FormatDescriptor* OXA_GetFormatList(int* count);
 // mode: 'r' read, 'w' write, 'i' header only; further characters go to the
 // plug-in's file open; ",ext" chooses the plug-in by that extension.
 OXA_Handle* OXA_Open(const char* path, const char* mode);
+// Non-zero when the image could not be closed or, for a write, did not take
+// the target's place; errno then holds the cause: that of the first write
+// step that failed when the image was not written whole.
 int OXA_Close(OXA_Handle* handle);
 
 int OXA_ReadRgbLine(OXA_Handle* handle, int row, uint8_t* rgb);

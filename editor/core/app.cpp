@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 
 #include "editor/core/background.h"
@@ -125,6 +126,22 @@ void CTessaroApp::SaveDirectories() const {
     WriteSetting("DirBackground", state_.backgroundDir);
     WriteSetting("DirPattern", state_.patternDir);
     WriteSetting("DirAIO", state_.documentDir);
+}
+
+void CTessaroApp::MakeWorkingFolderFor(const std::string& path) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Compared as folders: with a trailing '/', '.' and '..' resolved.
+    const auto folder = [&error](const std::string& dir) {
+        return (fs::absolute(dir, error) / "").lexically_normal();
+    };
+    const std::string dir = kex::ParentDir(path);
+    for (const std::string* working : {&state_.backgroundDir, &state_.documentDir}) {
+        if (working->empty() || folder(*working) != folder(dir)) continue;
+        // A failure is the write's to tell, with the file it could not write.
+        fs::create_directories(dir, error);
+        return;
+    }
 }
 
 CMapObject* CTessaroApp::Object(int i) const {

@@ -123,6 +123,11 @@ public:
     void SetBackgroundDir(const std::string& dir) { state_.backgroundDir = dir; }
     const std::string& DocumentDir() const { return state_.documentDir; }
     void SetDocumentDir(const std::string& dir) { state_.documentDir = dir; }
+    // Before a new image or document is written at `path`: when its folder is
+    // the background or the document directory and is not there yet (as on a
+    // first start), it is made, with the folders above it. Any other folder
+    // is left to the write, which tells what is missing.
+    void MakeWorkingFolderFor(const std::string& path) const;
 
     // --- Document state ---
     const std::string& DocumentName() const { return state_.documentName; }

@@ -10,6 +10,7 @@
 #include "editor/core/app.h"
 #include "editor/core/batch.h"
 #include "editor/core/edit_limits.h"
+#include "editor/core/image_io.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
 #include "editor/core/view.h"
@@ -65,7 +66,10 @@ void CTessaroApp::SaveImage() {
     if (!OXA_SaveFileDialog("Save image", name.data(), name.size(), &first, &second, 0,
                             SaveFilters(), dir.data(), dir.size()))
         return;
-    if (!background_.Save(name.data(), 0, 0)) ShowMessage(IDS_FILE_OPEN_ERROR);
+    const std::string path = name.data();
+    MakeWorkingFolderFor(path);
+    if (!image_io::TellIfUnwritten(background_.Save(path, 0, 0), path))
+        ShowMessage(IDS_FILE_OPEN_ERROR);
 }
 
 void CTessaroApp::OnAddObject() {

@@ -13,6 +13,7 @@
 
 #include "editor/core/aio_format.h"
 #include "editor/core/background.h"
+#include "editor/core/image_io.h"
 #include "editor/core/paths.h"
 #include "editor/core/settings.h"
 #include "editor/core/strings.h"
@@ -47,7 +48,10 @@ bool WriteAll(int fd, const std::string& text) {
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
@@ -76,6 +80,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
     const int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     bool ok = WriteAll(fd, text);
+    int error = ok ? 0 : errno;
     if (ok) {
         // mkstemp creates the file for its owner only: keep the mode of the file
         // replaced, or give a new one the usual mode.
@@ -90,9 +95,16 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
         }
         fchmod(fd, mode);
         ok = Sys_DurableRename(fd, AT_FDCWD, temp.c_str(), path.c_str()) == 0;
+        if (!ok) error = errno;
     }
-    ok = close(fd) == 0 && ok;
-    if (!ok) unlink(temp.c_str());
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = error;
+    }
     return ok;
 }
 
@@ -118,7 +130,7 @@ bool CTessaroDoc::IsEnabled(int commandId) const {
     return false;
 }
 
-int CTessaroDoc::SaveAioFile(bool useCurrentName) {
+int CTessaroDoc::SaveAioFile(bool useCurrentName, bool tellCause) {
     if (app_.ObjectCount() == 0) return 0;
     if (!InSelectMode(app_.EditMode())) return 0;
     std::string path;
@@ -133,10 +145,10 @@ int CTessaroDoc::SaveAioFile(bool useCurrentName) {
             return 0;
         RememberDocumentDir(app_, path);
     }
-    return WriteDocument(path);
+    return WriteDocument(path, tellCause);
 }
 
-int CTessaroDoc::WriteDocument(const std::string& path) {
+int CTessaroDoc::WriteDocument(const std::string& path, bool tellCause) {
     // A document without its background could not be opened again.
     if (!app_.HasBackground()) {
         ShowMessage(IDS_LOAD_IMAGE, MsgButtons::Ok, MsgIcon::Warning);
@@ -148,6 +160,7 @@ int CTessaroDoc::WriteDocument(const std::string& path) {
     content.maskedAreas = &app_.MaskedAreas();
     content.objects = &app_.Objects();
     if (!ReplaceFileContents(path, WriteAioText(content))) {
+        if (tellCause) image_io::TellUnwritten(path, errno);
         ShowMessage(IDS_FILE_ERROR, MsgButtons::Ok, MsgIcon::Error);
         return 0;
     }

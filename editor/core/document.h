@@ -38,10 +38,13 @@ public:
     // work go, Cancel keeps it. True when the work may go.
     bool SaveModified();
     // Save (useCurrentName) or Save As. 1 when the document was stored whole.
-    int SaveAioFile(bool useCurrentName);
+    // `tellCause` as for WriteDocument.
+    int SaveAioFile(bool useCurrentName, bool tellCause = false);
     // Stores the data store as it stands under `path`, which becomes the
-    // document's name. 1 when stored whole; 0 after a message, the old file kept.
-    int WriteDocument(const std::string& path);
+    // document's name. 1 when stored whole; 0 after a message, the old file
+    // kept. With `tellCause` the message is led by the path and the cause, as
+    // the image commands tell a file they could not write.
+    int WriteDocument(const std::string& path, bool tellCause = false);
     // Whether a document command is enabled now.
     bool IsEnabled(int commandId) const;
 
@@ -67,7 +70,8 @@ private:
 };
 
 // Writes `text` to a temporary file beside `path` and renames it over `path`
-// once every byte is out; the old file stays when anything fails.
+// once every byte is out; the old file stays when anything fails, and errno
+// then holds the cause of the step that failed.
 bool ReplaceFileContents(const std::string& path, const std::string& text);
 
 }  // namespace tessaro

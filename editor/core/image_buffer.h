@@ -39,7 +39,8 @@ public:
     int Load(const std::string& path);
     // Writes the image through the host: at full size for a box of 0 x 0 (or
     // with either side 0), else at exactly box width x box height, sampled.
-    // True only when every row was written and the close succeeded.
+    // True only when every row was written and the close succeeded; else
+    // errno says why, for the caller to tell.
     bool Save(const std::string& path, int boxWidth, int boxHeight) const;
     // Replaces the buffer by [left, right) x [top, bottom) of the file at
     // `path`, which holds the image the buffer shows; resolutions and drops
@@ -58,7 +59,8 @@ public:
     // shows them. A file that does not open is told as LoadCropped tells it.
     bool LoadResized(int xPercent, int yPercent, const std::string& path);
     // Writes the image rotated by `degrees` to `path`; the buffer is unchanged.
-    // Whole quarter turns are exact transpositions (see quarter_turn.h).
+    // Whole quarter turns are exact transpositions (see quarter_turn.h). False
+    // as Save, after "File open error!" when the host cannot open the path.
     bool SaveRotated(double degrees, const std::string& path) const;
     // Replaces the buffer by side x side pixels of the 32-bit value `colour`
     // (bytes from the lowest: blue, green, red, fourth); resolution 10.0.

@@ -1,9 +1,11 @@
 // The image buffer's writers: Save (full size or sampled into a box) and
 // SaveRotated (exact quarter turns, or any angle with grey corners).
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "editor/core/image_buffer.h"
 #include "editor/core/image_io.h"
@@ -26,6 +28,23 @@ std::unique_ptr<int64_t[]> SampleColumns(int64_t count, double step, int64_t wid
     return columns;
 }
 
+// The resolutions a file written of the picture is given, in pixels per
+// millimetre: each that tells a size, divided by the sampling step (a sampled
+// copy has fewer pixels to each millimetre); 0 for one that tells none.
+struct Resolutions {
+    double x, y;
+};
+Resolutions Written(Resolutions r, double step = 1.0) {
+    const auto perMillimetre = [step](double v) { return KnownResolution(v) ? v / step : 0.0; };
+    return {perMillimetre(r.x), perMillimetre(r.y)};
+}
+
+// A write refused before the host was asked, errno telling why.
+bool Refused(int error) {
+    errno = error;
+    return false;
+}
+
 void PutRgb(uint8_t* rgb, const uint8_t* pixel) {
     rgb[0] = pixel[2];
     rgb[1] = pixel[1];
@@ -35,7 +54,7 @@ void PutRgb(uint8_t* rgb, const uint8_t* pixel) {
 }  // namespace
 
 bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) const {
-    if (path.empty() || IsEmpty() || boxWidth < 0 || boxHeight < 0) return false;
+    if (path.empty() || IsEmpty() || boxWidth < 0 || boxHeight < 0) return Refused(EINVAL);
     int64_t outW = width_;
     int64_t outH = height_;
     double step = 1.0;
@@ -47,20 +66,18 @@ bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) co
         outW = boxWidth;
         outH = boxHeight;
         // No output larger than the buffer itself may be.
-        if (outW > kMaxPixelBytes / 4 / outH) return false;
+        if (outW > kMaxPixelBytes / 4 / outH) return Refused(EFBIG);
     }
     auto rgb = image_io::TryAllocate(outW * 3);
     const auto columns = SampleColumns(outW, step, width_);
-    if (!rgb || !columns) return false;
+    if (!rgb || !columns) return Refused(ENOMEM);
 
     HostImage image(path, "w", OpenFailure::Silent);
     if (!image) return false;
     // The file keeps the picture's size in millimetres, so it reads back, and
-    // prints, as the buffer shows it; a sampled copy has fewer pixels to each.
-    const auto perMillimetre = [step](double r) { return KnownResolution(r) ? r / step : 0.0; };
-    if (!image_io::WriteImageInfo(image, outW, outH, path, perMillimetre(xResolution_),
-                                  perMillimetre(yResolution_)))
-        return false;
+    // prints, as the buffer shows it.
+    const Resolutions told = Written({xResolution_, yResolution_}, step);
+    if (!image_io::WriteImageInfo(image, outW, outH, path, told.x, told.y)) return false;
 
     bool written = true;
     {
@@ -78,7 +95,7 @@ bool CImageBuffer::Save(const std::string& path, int boxWidth, int boxHeight) co
 }
 
 bool CImageBuffer::SaveRotated(double degrees, const std::string& path) const {
-    if (IsEmpty() || !std::isfinite(degrees)) return false;
+    if (IsEmpty() || !std::isfinite(degrees)) return Refused(EINVAL);
     const int64_t w = width_;
     const int64_t h = height_;
     const int turns = QuarterTurnsOf(degrees);
@@ -104,27 +121,39 @@ bool CImageBuffer::SaveRotated(double degrees, const std::string& path) const {
     const int64_t outW = maxX - minX;
     const int64_t outH = maxY - minY;
     // A sliver too thin to hold a pixel is no image to replace a file with.
-    if (outW < 1 || outH < 1 || outW > INT_MAX || outH > INT_MAX) return false;
+    if (outW < 1 || outH < 1 || outW > INT_MAX || outH > INT_MAX) return Refused(EINVAL);
 
-    HostImage image(path, "w", OpenFailure::ShowFileOpenError);
-    if (!image) return false;
+    // A quarter turn keeps each pixel's size, across and down swapped by an odd
+    // one; any other angle leaves the file's pixels a size only when square.
+    Resolutions turned{xResolution_, yResolution_};
+    if (turns < 0) {
+        if (turned.x != turned.y) turned = {0.0, 0.0};
+    } else if (turns & 1) {
+        std::swap(turned.x, turned.y);
+    }
+
     auto rgb = image_io::TryAllocate(outW * 3);
-    if (!rgb || !image_io::WriteImageInfo(image, outW, outH, path)) return false;
-
-    const uint8_t* pixels = Bitmap() + kHeaderSize;
-    const auto offset = [w](QuarterTurnPoint p) { return 4 * (p.y * w + p.x); };
     // Per output column: trunc(x cos) and trunc(x sin), each on its own.
     std::unique_ptr<int64_t[]> xc, xsn;
     if (turns < 0) {
         xc = image_io::TryAllocateArray<int64_t>(outW);
         xsn = image_io::TryAllocateArray<int64_t>(outW);
-        if (!xc || !xsn) return false;
+        if (!xc || !xsn) return Refused(ENOMEM);
         for (int64_t k = 0; k < outW; ++k) {
             const double x = static_cast<double>(minX + k);
             xc[k] = static_cast<int64_t>(x * c);
             xsn[k] = static_cast<int64_t>(x * s);
         }
     }
+    if (!rgb) return Refused(ENOMEM);
+
+    HostImage image(path, "w", OpenFailure::ShowFileOpenError);
+    if (!image) return false;
+    const Resolutions told = Written(turned);
+    if (!image_io::WriteImageInfo(image, outW, outH, path, told.x, told.y)) return false;
+
+    const uint8_t* pixels = Bitmap() + kHeaderSize;
+    const auto offset = [w](QuarterTurnPoint p) { return 4 * (p.y * w + p.x); };
     bool written = true;
     for (int64_t k = 0; k < outH && written; ++k) {
         uint8_t* out = rgb.get();

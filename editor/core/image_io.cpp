@@ -15,7 +15,12 @@ HostImage::HostImage(const std::string& path, const char* mode, OpenFailure onFa
     : handle_(OXA_Open(path.c_str(), mode)) {
     // A handle without its info record is of no use to any caller.
     if (handle_ && !handle_->info) Close();
-    if (!handle_ && onFailure == OpenFailure::ShowFileOpenError) ShowMessage(IDS_FILE_OPEN_ERROR);
+    if (!handle_ && onFailure == OpenFailure::ShowFileOpenError) {
+        // The caller tells the cause as well.
+        const int error = errno;
+        ShowMessage(IDS_FILE_OPEN_ERROR);
+        errno = error;
+    }
 }
 
 int HostImage::Close() {
@@ -90,6 +95,43 @@ std::string HostFailure(int error, bool writing) {
         default:
             return std::strerror(error);
     }
+}
+
+std::string WriteCause(int error) {
+    switch (error) {
+        case ENOENT:
+            return "the folder does not exist";
+        case ENOTDIR:
+            return "a part of the path is not a folder";
+        case EISDIR:
+            return "a folder has that name";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case ENOSPC:
+            return "no space left on the device";
+        case EDQUOT:
+            return "the disk quota is used up";
+        case EROFS:
+            return "the file system is read-only";
+        case ENAMETOOLONG:
+            return "the path is too long";
+        default:
+            return HostFailure(error, true);
+    }
+}
+
+std::string WriteFailureText(const std::string& path, int error) {
+    return "Cannot write " + path + ": " + WriteCause(error);
+}
+
+void TellUnwritten(const std::string& path, int error) {
+    CurrentUi().MessageText(WriteFailureText(path, error), MsgButtons::Ok, MsgIcon::Error);
+}
+
+bool TellIfUnwritten(bool written, const std::string& path) {
+    if (!written) TellUnwritten(path, errno);
+    return written;
 }
 
 std::string ReadFailure(const std::string& path, int error) {

@@ -1,6 +1,7 @@
 // Plumbing shared by the image buffer's loaders and writers: an image open
 // through the host that is closed exactly once, the progress bar of a long
-// operation, row conversions and the start of a write.
+// operation, row conversions, the start of a write and how a failed one is
+// told.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +87,18 @@ bool FinishWrite(HostImage& image, bool rowsWritten);
 // Why the host could not read (or write) an image, from the error number it
 // left: a system error or one of the plug-in interface's.
 std::string HostFailure(int error, bool writing);
+
+// Why a file could not be written, from the error number of the step that
+// failed: the system's errors in the editor's words, the plug-in interface's
+// as HostFailure tells them.
+std::string WriteCause(int error);
+// "Cannot write PATH: CAUSE".
+std::string WriteFailureText(const std::string& path, int error);
+// Tells that `path` could not be written, and why, in a message box; the
+// caller's own message of the failure follows.
+void TellUnwritten(const std::string& path, int error);
+// A write's result: one that failed is told so, with the cause errno holds.
+bool TellIfUnwritten(bool written, const std::string& path);
 
 // Why the host could not read the image at `path`, `error` being the number
 // it left. A file too short for the host to tell its kind is said to be so:

@@ -8,6 +8,7 @@
 #include "editor/core/app.h"
 #include "editor/core/document.h"
 #include "editor/core/edit_limits.h"
+#include "editor/core/image_io.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
 #include "editor/core/view.h"
@@ -122,7 +123,8 @@ void CTessaroView::Crop(const ViewRect& client) {
     }
     // The old image, objects and document stay as they were unless the cut
     // image is on disk.
-    if (!cropped.Save(target, 0, 0)) {
+    app_.MakeWorkingFolderFor(target);
+    if (!image_io::TellIfUnwritten(cropped.Save(target, 0, 0), target)) {
         ShowMessage(IDS_FILE_OPEN_ERROR);
         RedrawNow();
         return;
@@ -151,7 +153,7 @@ void CTessaroView::Crop(const ViewRect& client) {
         ++i;
     }
     ResetSelection();
-    if (app_.ObjectCount() > 0) CTessaroDoc(app_).SaveAioFile(false);
+    if (app_.ObjectCount() > 0) CTessaroDoc(app_).SaveAioFile(false, true);
     OnZoomAll();
 }
 

@@ -313,6 +313,49 @@ TEST_F(HostTest, FailedRowIsNotCountedAndKeepsTheTarget) {
     EXPECT_EQ(ListNames(dir.path()), std::vector<std::string>{"out.psd"});
 }
 
+// A write that stops at a failed step is told by that step's cause, however
+// errno was used between the step and the close (the caller's progress bar,
+// the plug-in's own close), so that the cause reaches whoever tells the user.
+TEST_F(HostTest, WriteThatStoppedIsClosedWithTheCauseOfTheStepThatFailed) {
+    const struct {
+        const char* name;
+        int width;     // 0: the plug-in refuses the info
+        int rowsLeft;  // rows written before the close, the second failing
+        int closeResult;
+    } cases[] = {
+        {"the info refused", 0, 0, 0},
+        {"a row refused", 1, 2, 0},
+        {"a row refused, then the close", 1, 2, 1},
+    };
+    const std::string target = dir.file("out.psd");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(target, "old");
+        setenv("FAKE_FAIL_ROW", "1", 1);
+        setenv("FAKE_ERRNO", std::to_string(ENOSPC).c_str(), 1);
+        OXA_Handle* h = OXA_Open(target.c_str(), "w");
+        ASSERT_NE(h, nullptr);
+        h->info->width = c.width;
+        h->info->height = 3;
+        const uint8_t rgb[3] = {};
+        if (c.width > 0) {
+            ASSERT_EQ(OXA_WriteInfo(h), 0);
+            for (int r = 0; r < c.rowsLeft; ++r) OXA_WriteRgbLine(h, rgb);
+        } else {
+            ASSERT_EQ(OXA_WriteInfo(h), -1);
+        }
+        // The cause of the close's own failure is another.
+        setenv("FAKE_ERRNO", std::to_string(EBADF).c_str(), 1);
+        if (c.closeResult) setenv("FAKE_CLOSE_RESULT", "1", 1);
+        errno = EAGAIN;
+        EXPECT_NE(OXA_Close(h), 0);
+        EXPECT_EQ(errno, ENOSPC);
+        unsetenv("FAKE_CLOSE_RESULT");
+        EXPECT_EQ(ReadFile(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        EXPECT_EQ(ListNames(dir.path()), std::vector<std::string>{"out.psd"});
+    }
+}
+
 TEST_F(HostTest, WorkingFileIsCreatedExclusivelyNextToTheTarget) {
     static uint32_t next = 0;
     next = 0x10;

@@ -42,9 +42,13 @@ FileBackup::FileBackup(std::string path) : path_(std::move(path)) {
     if (lstat(path_.c_str(), &st) != 0) {
         // Nothing there to keep: restoring means taking the new file away.
         ok_ = errno == ENOENT;
-        return;
+    } else if (S_ISDIR(st.st_mode)) {
+        // No file may take a folder's place.
+        errno = EISDIR;
+    } else {
+        ok_ = KeepByLink() || (S_ISREG(st.st_mode) && KeepByCopy(st.st_mode & 07777));
     }
-    ok_ = KeepByLink() || (S_ISREG(st.st_mode) && KeepByCopy(st.st_mode & 07777));
+    if (!ok_) error_ = errno ? errno : EIO;
 }
 
 FileBackup::~FileBackup() {
@@ -78,7 +82,9 @@ bool FileBackup::KeepByCopy(unsigned mode) {
     if (from >= 0) close(from);
     ok = close(to) == 0 && ok;
     if (!ok) {
+        const int error = errno;
         unlink(name.c_str());
+        errno = error;
         return false;
     }
     kept_ = name;

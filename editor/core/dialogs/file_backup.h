@@ -18,6 +18,8 @@ public:
     FileBackup& operator=(const FileBackup&) = delete;
 
     bool Ok() const { return ok_; }
+    // Why it could not be kept (an error number) when not Ok().
+    int Error() const { return error_; }
     // The new content stays; the kept one goes.
     void Commit();
     // The old content back, or the new file gone when there was none before.
@@ -30,6 +32,7 @@ private:
     std::string path_;
     std::string kept_;  // the old content under another name; empty when none
     bool ok_ = false;
+    int error_ = 0;
     bool done_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "editor/core/dialogs/field_check.h"
 #include "editor/core/dialogs/file_backup.h"
 #include "editor/core/document.h"
+#include "editor/core/image_io.h"
 #include "editor/core/paths.h"
 #include "editor/core/strings.h"
 #include "editor/core/ui.h"
@@ -125,7 +126,10 @@ ImageTransformPresenter::Outcome ImageTransformPresenter::Transform(
         if (!MayReplace(replaced)) return Outcome::StayOpen;
     }
 
+    // A first start names working folders that are not there yet.
+    app_.MakeWorkingFolderFor(target);
     FileBackup kept(target);
+    if (!kept.Ok()) image_io::TellUnwritten(target, kept.Error());
     CImageBuffer image;
     if (!kept.Ok() || !produce(target, image)) {
         ShowMessage(failureMessage);
@@ -138,7 +142,8 @@ ImageTransformPresenter::Outcome ImageTransformPresenter::Transform(
     if (saveDocument) {
         std::vector<Geometry> geometry = KeepGeometry(app_);
         for (const auto& o : app_.Objects()) moveObject(*o);
-        if (CTessaroDoc(app_).WriteDocument(document) != 1) {
+        app_.MakeWorkingFolderFor(document);
+        if (CTessaroDoc(app_).WriteDocument(document, true) != 1) {
             PutBackGeometry(app_, geometry);
             app_.SetBackground(std::move(previous), previousPath);
             CurrentUi().Redraw();
@@ -173,7 +178,8 @@ ResizePresenter::Outcome ResizePresenter::Resize(std::string_view xText, std::st
     return Transform(
         IDS_UNABLE_RESIZE,
         [&](const std::string& target, CImageBuffer& image) {
-            return image.LoadResized(x, y, source) && image.Save(target, 0, 0);
+            return image.LoadResized(x, y, source) &&
+                   image_io::TellIfUnwritten(image.Save(target, 0, 0), target);
         },
         [&](CMapObject& o) { o.Resize(x, y); });
 }
@@ -189,8 +195,9 @@ SpinPresenter::Outcome SpinPresenter::Rotate(std::string_view angleText) {
         IDS_UNABLE_ROTATE,
         [&](const std::string& target, CImageBuffer& image) {
             // The turned image is read back whole: what the file holds is what shows.
-            return app_.Background().SaveRotated(degrees, target) && image.Load(target) == 1 &&
-                   image.CutShortAt() < 0;
+            return image_io::TellIfUnwritten(app_.Background().SaveRotated(degrees, target),
+                                             target) &&
+                   image.Load(target) == 1 && image.CutShortAt() < 0;
         },
         [&](CMapObject& o) { o.Rotate(degrees, w, h); });
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -421,6 +422,43 @@ TEST_F(AppCommandsTest, SaveImageOffersTheWritersOfRgbRows) {
     Run(ID_FILE_SAVE_IMAGE);
     EXPECT_EQ(ui.messages.back().id, IDS_FILE_OPEN_ERROR);
     EXPECT_EQ(ui.messages.back().icon, MsgIcon::None);
+}
+
+// Save image makes the background folder when it is not there yet (a first
+// start); a file it cannot write is told with its path and the cause before
+// "File open error!", and no other folder is made.
+TEST_F(AppCommandsTest, SaveImageMakesTheBackgroundFolderAndTellsWhyItCannotWrite) {
+    Background(30, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            app.Background().RowAddress(y)[4 * x + 1] = static_cast<uint8_t>(x * 8 + y);
+    app.SetBackgroundDir(dir.file("home/images"));
+    kex::testing::WriteFile(dir.file("plain"), "a file");
+    const struct {
+        const char* what;
+        std::string path;
+        std::string cause;  // empty: written
+    } rows[] = {
+        {"the background folder", dir.file("home/images/saved.tga"), ""},
+        {"a folder of the chooser's", dir.file("chosen/saved.tga"), "the folder does not exist"},
+        {"a file in the path", dir.file("plain/saved.tga"), "a part of the path is not a folder"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ui.Clear();
+        dialogs.Choose(r.path);
+        Run(ID_FILE_SAVE_IMAGE);
+        if (r.cause.empty()) {
+            EXPECT_TRUE(ui.messages.empty());
+            CImageBuffer saved;
+            EXPECT_EQ(saved.Load(r.path), 1);
+            continue;
+        }
+        ASSERT_EQ(ui.MessageIds(), (std::vector<int>{0, IDS_FILE_OPEN_ERROR}));
+        EXPECT_EQ(ui.messages[0].text, "Cannot write " + r.path + ": " + r.cause);
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("chosen")));
 }
 
 TEST_F(AppCommandsTest, ManualNamesWhereToGetIt) {

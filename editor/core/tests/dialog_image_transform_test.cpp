@@ -3,12 +3,14 @@
 // move the objects and save the document, or leave everything as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "editor/core/dialogs/image_transform.h"
 #include "editor/core/document.h"
+#include "editor/core/paths.h"
 #include "editor/core/strings.h"
 #include "editor/core/tests/doc_test_support.h"
 #include "editor/core/tests/object_fixture.h"
@@ -296,7 +298,11 @@ TEST_F(TransformTest, AFailedDocumentLeavesImageObjectsAndDocumentAsTheyWere) {
     p.files.documentPath = dir.file("no/such/dir/room.aio");
     ui.Answer(MsgAnswer::Yes);  // it may be replaced
     EXPECT_EQ(p.Resize("50", ""), Outcome::Failed);
-    EXPECT_EQ(ui.MessageIds(), (std::vector<int>{0, IDS_FILE_ERROR}));
+    // The question, the file and its cause, then the document's own message.
+    ASSERT_EQ(ui.MessageIds(), (std::vector<int>{0, 0, IDS_FILE_ERROR}));
+    EXPECT_EQ(ui.messages[1].text,
+              "Cannot write " + dir.file("no/such/dir/room.aio") + ": the folder does not exist");
+    EXPECT_EQ(ui.messages[1].icon, MsgIcon::Error);
     EXPECT_EQ(ReadFile(background), image);
     EXPECT_EQ(ReadFile(document), text);
     EXPECT_EQ(app.Background().Width(), 40);
@@ -307,6 +313,124 @@ TEST_F(TransformTest, AFailedDocumentLeavesImageObjectsAndDocumentAsTheyWere) {
     // Nothing of the attempt stays beside the image.
     for (const std::string& name : kex::testing::ListNames(dir.path()))
         EXPECT_TRUE(name == "room.aio" || name == "room.tga" || name == "user.reg") << name;
+}
+
+// On a first start the working folders are named but not there: a resize or
+// a turn into new files makes them, with the folders above them.
+TEST_F(TransformTest, NewFilesGoIntoWorkingFoldersMadeForThem) {
+    AddObject();
+    for (const bool resize : {true, false}) {
+        SCOPED_TRACE(resize ? "resize" : "spin");
+        const std::string home = dir.file(resize ? "first" : "second");
+        app.SetBackgroundDir(home + "/images");
+        app.SetDocumentDir(home + "/work/documents");
+        app.SetDocumentName(document);
+        // Named after the picture, which the first change replaced.
+        const std::string name = (resize ? "resize_" : "rotate_") + BaseName(app.BackgroundPath());
+        ui.Clear();
+        Outcome done;
+        if (resize) {
+            ResizePresenter p(app);
+            p.files.overwrite = false;
+            done = p.Resize("50", "");
+        } else {
+            SpinPresenter p(app);
+            p.files.overwrite = false;
+            done = p.Rotate("");
+        }
+        EXPECT_EQ(done, Outcome::Done);
+        EXPECT_TRUE(ui.messages.empty());
+        const std::string image = home + "/images/" + name;
+        EXPECT_EQ(app.BackgroundPath(), image);
+        EXPECT_TRUE(FileExists(image));
+        EXPECT_EQ(app.DocumentName(), home + "/work/documents/" + ReplaceExtension(name, "aio"));
+        EXPECT_TRUE(FileExists(app.DocumentName()));
+    }
+}
+
+// A new file that cannot be written is told with its path and the cause,
+// before the dialog's own message; nothing is written and no folder made but
+// the working ones.
+TEST_F(TransformTest, NewFilesThatCannotBeWrittenAreToldWithTheirCause) {
+    kex::testing::WriteFile(dir.file("images"), "not a folder");
+    const struct {
+        const char* what;
+        bool resize;
+        std::string backgroundDir;
+        std::optional<std::string> chosen;  // the image chooser's name, when used
+        std::string target;
+        std::string cause;
+        std::vector<int> messages;
+    } rows[] = {
+        {"resize, the background folder a file",
+         true,
+         dir.file("images"),
+         std::nullopt,
+         dir.file("images/resize_room.tga"),
+         "a part of the path is not a folder",
+         {0, IDS_UNABLE_RESIZE}},
+        {"spin, the background folder a file",
+         false,
+         dir.file("images"),
+         std::nullopt,
+         dir.file("images/rotate_room.tga"),
+         "a part of the path is not a folder",
+         {0, IDS_UNABLE_ROTATE}},
+        {"resize, a folder of the chooser's",
+         true,
+         dir.path(),
+         dir.file("chosen/x.tga"),
+         dir.file("chosen/x.tga"),
+         "the folder does not exist",
+         {0, IDS_UNABLE_RESIZE}},
+        {"spin, a folder of the chooser's",
+         false,
+         dir.path(),
+         dir.file("chosen/x.tga"),
+         dir.file("chosen/x.tga"),
+         "the folder does not exist",
+         {IDS_FILE_OPEN_ERROR, 0, IDS_UNABLE_ROTATE}},
+        {"resize, a format whose plug-in only reads",
+         true,
+         dir.path(),
+         dir.file("x.psd"),
+         dir.file("x.psd"),
+         "the plug-in cannot write such an image",
+         {0, IDS_UNABLE_RESIZE}},
+    };
+    const auto names = kex::testing::ListNames(dir.path());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        app.SetBackgroundDir(r.backgroundDir);
+        ui.Clear();
+        Outcome done;
+        const auto use = [&](ImageTransformPresenter& p) {
+            p.files.overwrite = false;
+            if (!r.chosen) return;
+            dialogs.Choose(*r.chosen);
+            ASSERT_TRUE(p.ChooseImage());
+        };
+        if (r.resize) {
+            ResizePresenter p(app);
+            use(p);
+            done = p.Resize("50", "");
+        } else {
+            SpinPresenter p(app);
+            use(p);
+            done = p.Rotate("");
+        }
+        EXPECT_EQ(done, Outcome::Failed);
+        ASSERT_EQ(ui.MessageIds(), r.messages);
+        const auto told = std::find_if(ui.messages.begin(), ui.messages.end(),
+                                       [](const auto& m) { return m.id == 0; });
+        EXPECT_EQ(told->text, "Cannot write " + r.target + ": " + r.cause);
+        EXPECT_EQ(told->icon, MsgIcon::Error);
+        EXPECT_EQ(app.BackgroundPath(), background);
+        EXPECT_EQ(app.Background().Width(), 40);
+        EXPECT_EQ(kex::testing::ListNames(dir.path()), names);
+    }
+    const auto kept = ReadFile(dir.file("images"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "not a folder");
 }
 
 TEST_F(TransformTest, RefusalsBeforeAnythingIsWritten) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -218,6 +219,46 @@ TEST_F(DocumentTest, SaveReachesTheDiskBeforeItReplacesTheOldFile) {
             EXPECT_EQ(name.find(".aio."), std::string::npos) << name;
     }
     Sys_SetSyncFunction(nullptr);
+}
+
+// A document that cannot be replaced leaves the cause of the step that
+// failed, for the message that tells it: the temporary's creation, its sync
+// before the rename, or the folder's after it (when the temporary is no
+// longer there to be removed).
+TEST_F(DocumentTest, ReplaceFileContentsLeavesTheCauseOfTheFailedStep) {
+    WriteFile(dir.file("plain"), "a file");
+    WriteFile(dir.file("room.aio"), "old work\n");
+    const auto names = ListNames(dir.path());
+    static bool failFolder;
+    const struct {
+        const char* what;
+        std::string path;
+        std::optional<bool> syncFails;  // false: the file's, true: the folder's
+        int error;
+    } cases[] = {
+        {"no such folder", dir.file("no/such/room.aio"), std::nullopt, ENOENT},
+        {"a part of the path is a file", dir.file("plain/room.aio"), std::nullopt, ENOTDIR},
+        {"the disk full at the file's sync", dir.file("room.aio"), false, ENOSPC},
+        {"the disk full at the folder's sync", dir.file("room.aio"), true, ENOSPC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir.file("room.aio"), "old work\n");
+        if (c.syncFails) {
+            failFolder = *c.syncFails;
+            Sys_SetSyncFunction([](int fd) {
+                struct stat st;
+                if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) != failFolder) return 0;
+                errno = ENOSPC;
+                return -1;
+            });
+        }
+        errno = 0;
+        EXPECT_FALSE(ReplaceFileContents(c.path, "new work\n"));
+        EXPECT_EQ(errno, c.error);
+        Sys_SetSyncFunction(nullptr);
+        EXPECT_EQ(ListNames(dir.path()), names);  // no temporary left
+    }
 }
 
 TEST_F(DocumentTest, SaveThatCannotWriteReportsAndKeepsTheFlag) {

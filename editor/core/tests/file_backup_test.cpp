@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,6 +62,31 @@ TEST(FileBackupTest, KeepsRestoresAndCommits) {
             r.after ? std::vector<std::string>{r.name} : std::vector<std::string>{};
         EXPECT_EQ(ListNames(dir.file("sub")), left);
     }
+}
+
+// What cannot be kept is not written over: the backup says why, with the
+// error number a write there would fail with.
+TEST(FileBackupTest, TellsWhyNothingCouldBeKept) {
+    TempDir dir;
+    WriteFile(dir.file("images"), "a file");
+    std::filesystem::create_directory(dir.file("room.tga"));
+    const struct {
+        const char* what;
+        std::string path;
+        int error;
+    } rows[] = {
+        {"a part of the path is a file", dir.file("images/room.tga"), ENOTDIR},
+        {"a folder in the file's place", dir.file("room.tga"), EISDIR},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        FileBackup kept(r.path);
+        EXPECT_FALSE(kept.Ok());
+        EXPECT_EQ(kept.Error(), r.error);
+        EXPECT_FALSE(kept.Restore());
+    }
+    EXPECT_EQ(Content(dir.file("images")), "a file");
+    EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"images", "room.tga"}));
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // plug-in (which stores raw rows and fails on request) as the format.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "editor/core/image_buffer.h"
+#include "editor/core/image_io.h"
 #include "editor/core/quarter_turn.h"
 #include "editor/core/strings.h"
 #include "editor/core/tests/image_test_support.h"
@@ -142,6 +146,56 @@ TEST_F(SaveTest, OpenFailures) {
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::None);
 }
 
+// A UI that uses errno as a toolkit does: every message and every step of the
+// progress bar leaves it changed.
+class BusyUi : public RecordingUi {
+public:
+    MsgAnswer Message(int id, MsgButtons b, MsgIcon i) override {
+        return Busy(RecordingUi::Message(id, b, i));
+    }
+    MsgAnswer MessageText(const std::string& text, MsgButtons b, MsgIcon i) override {
+        return Busy(RecordingUi::MessageText(text, b, i));
+    }
+    void StepProgress() override { Busy(MsgAnswer::Ok); }
+    void EndProgress() override { Busy(MsgAnswer::Ok); }
+
+private:
+    static MsgAnswer Busy(MsgAnswer a) {
+        errno = EAGAIN;
+        return a;
+    }
+};
+
+// The cause of a write that failed is what errno holds when the writer
+// returns, however the messages and the progress bar used it since.
+TEST_F(SaveTest, AFailedWriteLeavesItsCauseInErrno) {
+    kex::testing::WriteFile(dir.file("plain"), "a file");
+    const struct {
+        const char* what;
+        std::string target;
+        const char* env;
+        const char* value;
+        int error;
+    } cases[] = {
+        {"no such folder", dir.file("no/such/x.rec"), nullptr, nullptr, ENOENT},
+        {"a part of the path is a file", dir.file("plain/x.rec"), nullptr, nullptr, ENOTDIR},
+        {"the info refused", dir.file("x.rec"), "ROWLOG_WRITEINFO_ERRNO", "3004", OXA_ERR_COLORS},
+        {"a row refused without a cause", dir.file("x.rec"), "ROWLOG_FAIL_WRITE_ROW", "3", 0},
+    };
+    BusyUi busy;
+    for (const auto& c : cases) {
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (turned ? ", turned" : ", saved"));
+            std::optional<Env> env;
+            if (c.env) env.emplace(c.env, c.value);
+            errno = EAGAIN;
+            EXPECT_FALSE(turned ? image.SaveRotated(90, c.target) : image.Save(c.target, 0, 0));
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    EXPECT_EQ(Images(), (std::vector<std::string>{"plain", "src.rec"}));
+}
+
 TEST_F(SaveTest, QuarterTurnsMoveEveryPixelExactly) {
     for (double degrees : {90.0, 180.0, 270.0, -90.0, 450.0, 0.0, 360.0}) {
         SCOPED_TRACE(degrees);
@@ -237,16 +291,99 @@ TEST_F(SaveResolutionTest, StorkPublicKeepsTheResolution) {
     }
 }
 
-// A format without a resolution writes the same file whatever the picture's.
+// A turned picture keeps its size in millimetres: a quarter turn swaps the
+// resolutions across and down with the sides (a half or a whole turn keeps
+// them); any other angle keeps them only when they are equal, as a pixel
+// that is not square has no one size across once turned by it.
+TEST_F(SaveResolutionTest, StorkPublicTurnedKeepsTheSizeInMillimetres) {
+    const struct {
+        double degrees;
+        int32_t perMetreX, perMetreY;
+        int32_t writtenX, writtenY;
+    } cases[] = {
+        {90, 4000, 12500, 12500, 4000},
+        {270, 4000, 12500, 12500, 4000},
+        {-90, 4000, 12500, 12500, 4000},
+        {180, 4000, 12500, 4000, 12500},
+        {360, 4000, 12500, 4000, 12500},
+        {90, 11810, 11810, 11810, 11810},
+        {30, 4000, 12500, 0, 0},
+        {30, 11810, 11810, 11810, 11810},
+        {-135, 12500, 12500, 12500, 12500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.degrees << " degrees of " << c.perMetreX << " x " << c.perMetreY);
+        const CImageBuffer image = StorkImage(c.perMetreX, c.perMetreY);
+        const std::string out = dir.file("turned.pub");
+        ASSERT_TRUE(image.SaveRotated(c.degrees, out));
+        const auto file = kex::testing::ReadFile(out);
+        EXPECT_EQ(static_cast<int32_t>(kex::testing::GetLE32(file, 20)), c.writtenX);
+        EXPECT_EQ(static_cast<int32_t>(kex::testing::GetLE32(file, 16)), c.writtenY);
+        CImageBuffer back;
+        ASSERT_EQ(back.Load(out), 1);
+        const auto readAs = [](int32_t perMetre) { return perMetre ? perMetre / 1000.0 : 10.0; };
+        EXPECT_EQ(back.XResolution(), readAs(c.writtenX));
+        EXPECT_EQ(back.YResolution(), readAs(c.writtenY));
+        if (QuarterTurnsOf(c.degrees) >= 0 && c.writtenX != 0) {
+            // The same millimetres across and down, the sides swapped or not.
+            const bool swapped = QuarterTurnsOf(c.degrees) & 1;
+            EXPECT_EQ(back.Width() / back.XResolution(),
+                      (swapped ? 8 / image.YResolution() : 12 / image.XResolution()));
+            EXPECT_EQ(back.Height() / back.YResolution(),
+                      (swapped ? 12 / image.XResolution() : 8 / image.YResolution()));
+        }
+    }
+}
+
+// A format without a resolution writes the same file whatever the picture's,
+// saved or turned.
 TEST_F(SaveResolutionTest, TargaWritesNoResolution) {
-    const std::string plain = dir.file("plain.tga"), fine = dir.file("fine.tga");
-    ASSERT_TRUE(StorkImage(0, 0).Save(plain, 0, 0));
-    ASSERT_TRUE(StorkImage(11810, 4000).Save(fine, 0, 0));
-    EXPECT_EQ(kex::testing::ReadFile(fine), kex::testing::ReadFile(plain));
-    CImageBuffer back;
-    ASSERT_EQ(back.Load(fine), 1);
-    EXPECT_EQ(back.XResolution(), CImageBuffer::kDefaultResolution);
-    EXPECT_EQ(back.YResolution(), CImageBuffer::kDefaultResolution);
+    // Saved, or turned by the angle.
+    for (const std::optional<double> turn : {std::optional<double>(), {90.0}, {30.0}}) {
+        SCOPED_TRACE(turn ? "turned by " + std::to_string(*turn) : "saved");
+        const auto write = [&turn](const CImageBuffer& b, const std::string& path) {
+            return turn ? b.SaveRotated(*turn, path) : b.Save(path, 0, 0);
+        };
+        const std::string plain = dir.file("plain.tga"), fine = dir.file("fine.tga");
+        ASSERT_TRUE(write(StorkImage(0, 0), plain));
+        ASSERT_TRUE(write(StorkImage(11810, 4000), fine));
+        EXPECT_EQ(kex::testing::ReadFile(fine), kex::testing::ReadFile(plain));
+        CImageBuffer back;
+        ASSERT_EQ(back.Load(fine), 1);
+        EXPECT_EQ(back.XResolution(), CImageBuffer::kDefaultResolution);
+        EXPECT_EQ(back.YResolution(), CImageBuffer::kDefaultResolution);
+    }
+}
+
+// The causes a failed write is told by, in the editor's words.
+TEST(WriteCauseTest, SaysWhyAFileCouldNotBeWritten) {
+    const struct {
+        int error;
+        std::string cause;
+    } cases[] = {
+        {ENOTDIR, "a part of the path is not a folder"},
+        {EACCES, "permission denied"},
+        {EPERM, "permission denied"},
+        {ENOSPC, "no space left on the device"},
+        {ENOENT, "the folder does not exist"},
+        {EROFS, "the file system is read-only"},
+        {EDQUOT, "the disk quota is used up"},
+        {EISDIR, "a folder has that name"},
+        {ENAMETOOLONG, "the path is too long"},
+        {EIO, std::strerror(EIO)},
+        {EEXIST, std::strerror(EEXIST)},
+        // The plug-in interface's own numbers, and none.
+        {OXA_ERR_NO_FORMAT, "no plug-in writes files of that name"},
+        {OXA_ERR_COLORS, "the plug-in cannot store these colours"},
+        {0, "a row could not be written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(image_io::WriteCause(c.error), c.cause);
+        EXPECT_EQ(image_io::WriteFailureText("/home/ann/images/resize_room.tga", c.error),
+                  "Cannot write /home/ann/images/resize_room.tga: " + c.cause);
+    }
 }
 
 }  // namespace

@@ -119,11 +119,39 @@ TEST_F(CropTest, ABackgroundFileThatNoLongerReadsIsToldWithItsCause) {
 TEST_F(CropTest, ASaveThatFailsCutsNothing) {
     ui.Answer(MsgAnswer::Yes);
     ui.Answer(MsgAnswer::No);
-    dialogs.Choose(dir.file("no such directory/crop.tga"));
+    const std::string target = dir.file("no such directory/crop.tga");
+    dialogs.Choose(target);
     CropDrag();
-    EXPECT_EQ(ui.MessageIds(),
-              (std::vector<int>{IDS_CONFIRM_CROP, IDS_OVERWRITE_IMAGE, IDS_FILE_OPEN_ERROR}));
+    // The file and why it could not be written, then the crop's own message;
+    // a folder the chooser named is not made.
+    ASSERT_EQ(ui.MessageIds(),
+              (std::vector<int>{IDS_CONFIRM_CROP, IDS_OVERWRITE_IMAGE, 0, IDS_FILE_OPEN_ERROR}));
+    EXPECT_EQ(ui.messages[2].text, "Cannot write " + target + ": the folder does not exist");
+    EXPECT_EQ(ui.messages[2].icon, MsgIcon::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no such directory")));
     ExpectUncut();
+}
+
+// On a first start the background folder is named but not there: a crop into
+// a new file there makes it. A document that cannot be written then is told
+// with its path and the cause before the document's own message.
+TEST_F(CropTest, ANewFileInTheBackgroundFolderNotThereYet) {
+    app.SetBackgroundDir(dir.file("home/images"));
+    ui.Answer(MsgAnswer::Yes);
+    ui.Answer(MsgAnswer::No);
+    const std::string target = dir.file("home/images/crop.tga");
+    dialogs.Choose(target);
+    const std::string document = dir.file("elsewhere/crop.aio");
+    ui.documents.push_back(document);
+    CropDrag();
+    EXPECT_EQ(app.BackgroundPath(), target);
+    CImageBuffer cropped;
+    ASSERT_EQ(cropped.Load(target), 1);
+    EXPECT_EQ(cropped.Width(), 100);
+    ASSERT_EQ(ui.MessageIds(),
+              (std::vector<int>{IDS_CONFIRM_CROP, IDS_OVERWRITE_IMAGE, 0, IDS_FILE_ERROR}));
+    EXPECT_EQ(ui.messages[2].text, "Cannot write " + document + ": the folder does not exist");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
 }
 
 TEST_F(CropTest, OverwritingCutsTheFileTheObjectsAndTheMaskedAreas) {

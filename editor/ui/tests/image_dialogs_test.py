@@ -4,8 +4,10 @@ resized and turned image and document they write, to new files under the
 names their choosers offer, in the format chosen there. A photograph whose
 file ends early is resized and cropped as it shows, grey rows and all, and
 the cropped picture keeps its resolution, in memory and in the file it is
-written to. A resize into the files an earlier one wrote asks before it
-replaces them."""
+written to; a turned one keeps its size in millimetres. A resize into the
+files an earlier one wrote asks before it replaces them. On a first start a
+resize into new files makes the folder for them; one it cannot write is told
+with the file and the cause."""
 import os
 import re
 import struct
@@ -92,11 +94,9 @@ def opened(ed, path):
         lambda figures: figures if figures[0] == [path] else None)(image_figures(ed)))
 
 
-def crop_keeps_resolution(s, ed):
-    """A picture of 4 pixels per millimetre across and 12.5 down, cropped
-    into its own Stork public file: the file holds that resolution, so the
-    picture reopened from it shows the millimetres it showed once cut."""
-    path = os.path.join(s.dir, 'fine.pub')
+def write_fine_picture(path):
+    """A grey Stork public picture of 400 x 300 pixels, 4 pixels per
+    millimetre across and 12.5 down: 100 x 24 mm."""
     header = bytearray(100)
     # height, width, no drop, 12500 pixels per metre down, 4000 across, grey
     struct.pack_into('<iiiii', header, 4, 300, 400, 0, 12500, 4000)
@@ -104,6 +104,14 @@ def crop_keeps_resolution(s, ed):
     with open(path, 'wb') as f:
         # Values that never match the margin's grey, by which the picture is found.
         f.write(bytes(header) + bytes((x + y) % 150 + 20 for y in range(300) for x in range(400)))
+
+
+def crop_keeps_resolution(s, ed):
+    """A picture of 4 pixels per millimetre across and 12.5 down, cropped
+    into its own Stork public file: the file holds that resolution, so the
+    picture reopened from it shows the millimetres it showed once cut."""
+    path = os.path.join(s.dir, 'fine.pub')
+    write_fine_picture(path)
     figures = opened(ed, path)
     assert figures == [[path], ['400', '300'], ['100', '24'], ['12']], figures
     picture = Photo(ed, s.artefact('fine_before_crop.png'))
@@ -145,6 +153,119 @@ def resize_to_new_files(ed, percent):
     return d, shown
 
 
+def started(s, document, cwd=None):
+    """A new editor with the document open, its window in front."""
+    ed = s.start(document, cwd=cwd)
+    ed.wait_splash_gone()
+    ed.activate()
+    return ed
+
+
+# A document of one object on the picture named by its header.
+SASH_DOCUMENT = """File version: Tessaro2 - Version 3.34
+H 0
+%s
+H 1
+1
+H 2
+0 0
+ENDHEADER
+MASKEDAREA
+ENDMASKEDAREA
+NEWOBJ
+O 13
+1
+O 14
+0
+O 15
+0
+O 3
+Sash
+O 4
+sash
+ENDOBJ
+P 16
+0
+P 17
+5
+P 18
+100 50 300 50 300 250 100 250 100 50
+"""
+
+
+def turn_keeps_millimetres(s):
+    """The picture of 100 x 24 mm, with an object on it, turned a quarter
+    over its own file: the file holds the two resolutions swapped, so the
+    picture shows 24 x 100 mm, and shows them again once its document is
+    opened anew."""
+    path = os.path.join(s.dir, 'sash.pub')
+    write_fine_picture(path)
+    document = os.path.join(s.dir, 'sash.aio')
+    with open(document, 'w') as f:
+        f.write(SASH_DOCUMENT % path)
+    ed = started(s, document)
+    figures = image_figures(ed)
+    assert figures == [[path], ['400', '300'], ['100', '24'], ['12']], figures
+    ed.menu('Image', 'Rotate ...')
+    d = ed.dialog('Spin image')
+    ed.press('OK', d)  # 90 degrees over the originals, as the dialog starts
+    ed.gone(d, 'Spin image')
+    # The document is saved last, with the object turned along.
+    wait_for('the document saved', lambda: first_point(document) == [249, 100])
+    assert stork_public_header(path) == (400, 300, 0, 4000, 12500), stork_public_header(path)
+    turned = image_figures(ed)
+    assert turned == [[path], ['300', '400'], ['24', '100'], ['4']], turned
+    ed.menu('File', 'Exit')
+    assert ed.finish() == 0
+    ed = started(s, document)
+    figures = image_figures(ed)
+    assert figures == turned, (figures, turned)
+    ed.menu('File', 'Exit')
+    assert ed.finish() == 0
+
+
+def resize_on_a_first_start(s):
+    """With an empty profile started in a folder without images/, the folder
+    for new pictures is named but not there: a resize into new files makes
+    it and writes the picture and the document. Where a plain file named
+    images stands instead, the message names the picture's file and why, the
+    dialog closes as for any resize that fails, and that file stays as it
+    was."""
+    profile = s.env['KEX_REGISTRY_USER']
+    try:
+        for blocked in (False, True):
+            here = os.path.join(s.dir, 'blocked' if blocked else 'first')
+            shutil.copytree(os.path.join(s.source, 'editor/demo/data'), here)
+            s.env['KEX_REGISTRY_USER'] = os.path.join(here, 'user.reg')
+            images = os.path.join(here, 'images')
+            if blocked:
+                with open(images, 'w') as f:
+                    f.write('not a folder')
+            ed = started(s, os.path.join(here, 'drape.aio'), cwd=here)
+            d, shown = resize_to_new_files(ed, '50')
+            image = os.path.join(images, 'resize_drape.tga')
+            document = os.path.join(here, 'resize_drape.aio')
+            assert shown == [image, document], shown
+            if blocked:
+                ed.answer(['Cannot write %s: a part of the path is not a folder' % image], 'OK')
+                ed.answer(['Unable to resize the image!'], 'OK')
+                ed.gone(d, 'Image resize')
+                assert ed.no_message_box()
+                assert open(images).read() == 'not a folder'
+                assert not os.path.exists(document)
+                assert statistics(ed) == ([800, 600], 3)
+            else:
+                ed.gone(d, 'Image resize')
+                wait_for('the new document as title', lambda: ed.title() == document)
+                assert ed.no_message_box()
+                assert Image.open(image).size == (400, 300), Image.open(image).size
+                assert statistics(ed) == ([400, 300], 3)
+            ed.menu('File', 'Exit')
+            assert ed.finish() == 0
+    finally:
+        s.env['KEX_REGISTRY_USER'] = profile
+
+
 def earlier_resize_replaced_only_when_agreed(s):
     """Two resizes of the same picture into new files name the same files:
     the second asks about each; a No keeps the dialog open and both files as
@@ -152,14 +273,7 @@ def earlier_resize_replaced_only_when_agreed(s):
     here = os.path.join(s.dir, 'again')
     shutil.copytree(os.path.join(s.source, 'editor/demo/data'), here)
     document = os.path.join(here, 'drape.aio')
-
-    def started():
-        ed = s.start(document)
-        ed.wait_splash_gone()
-        ed.activate()
-        return ed
-
-    ed = started()
+    ed = started(s, document)
     d, (image, resized) = resize_to_new_files(ed, '50')
     assert [os.path.basename(f) for f in (image, resized)] == [
         'resize_drape.tga', 'resize_drape.aio'], (image, resized)
@@ -169,7 +283,7 @@ def earlier_resize_replaced_only_when_agreed(s):
     first = [open(p, 'rb').read() for p in (image, resized)]
     assert Image.open(image).size == (400, 300), Image.open(image).size
 
-    ed = started()
+    ed = started(s, document)
     d, shown = resize_to_new_files(ed, '25')
     assert shown == [image, resized], shown
     question = 'A file named "%s" already exists. Do you want to replace it?'
@@ -376,3 +490,5 @@ with Session(sys.argv) as s:
     assert ed.finish() == 0
 
     earlier_resize_replaced_only_when_agreed(s)
+    turn_keeps_millimetres(s)
+    resize_on_a_first_start(s)

@@ -60,3 +60,11 @@ if [ -z "${KEX_X_NO_WM:-}" ]; then
   fi
 fi
 "$@"
+status=$?
+# A test that failed says whether the window manager was still there, and
+# what it said.
+if [ "$status" -ne 0 ] && [ -n "$wm" ]; then
+  kill -0 "$wm" 2>/dev/null || echo "with_xserver: the window manager had ended" >&2
+  [ -s "$tmp/wm.log" ] && { echo "with_xserver: the window manager said:" >&2; cat "$tmp/wm.log" >&2; }
+fi
+exit "$status"

@@ -114,13 +114,31 @@ bool Placed(std::initializer_list<const XwWindow*> windows, int ms) {
     Display* dpy = Own();
     const bool managed = WindowManagerRuns();
     const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
-    return Pump(
+    std::string missing;
+    const bool placed = Pump(
         [&] {
             XSync(dpy, False);
             for (const XwWindow* w : windows) {
                 XWindowAttributes wa{};
-                if (!XGetWindowAttributes(dpy, w->shell, &wa) || wa.map_state != IsViewable)
+                if (!XGetWindowAttributes(dpy, w->shell, &wa) || wa.map_state != IsViewable) {
+                    Window root, parent, *children = nullptr;
+                    unsigned n = 0;
+                    XQueryTree(dpy, w->shell, &root, &parent, &children, &n);
+                    if (children) XFree(children);
+                    Atom type;
+                    int format;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    XGetWindowProperty(dpy, w->shell, XInternAtom(dpy, "WM_STATE", False), 0, 2,
+                                       False, AnyPropertyType, &type, &format, &count, &after,
+                                       &data);
+                    long state = data && count ? reinterpret_cast<long*>(data)[0] : -1;
+                    if (data) XFree(data);
+                    missing = "viewable (map state " + std::to_string(wa.map_state) +
+                              (parent == root ? ", unframed" : ", framed") + ", WM_STATE " +
+                              std::to_string(state) + ")";
                     return false;
+                }
                 if (!managed) continue;
                 Atom type;
                 int format;
@@ -129,11 +147,16 @@ bool Placed(std::initializer_list<const XwWindow*> windows, int ms) {
                 XGetWindowProperty(dpy, w->shell, extents, 0, 4, False, XA_CARDINAL, &type, &format,
                                    &count, &after, &data);
                 if (data) XFree(data);
-                if (count != 4) return false;
+                if (count != 4) {
+                    missing = "framed";
+                    return false;
+                }
             }
             return true;
         },
         ms);
+    if (!placed) std::fprintf(stderr, "Placed: a window never became %s\n", missing.c_str());
+    return placed;
 }
 
 bool Withdrawn(const XwWindow* window, int ms) {

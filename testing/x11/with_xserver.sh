@@ -43,13 +43,16 @@ export NO_AT_BRIDGE=0 GTK_A11Y=atspi
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if [ -z "${KEX_X_NO_WM:-}" ]; then
-  openbox --sm-disable >"$tmp/wm.log" 2>&1 &
+  # Openbox runs its start-up command once it has taken over the screen and
+  # handles requests: announced on the root window, it may still be setting
+  # up, and a window mapped then could be left unmapped.
+  openbox --sm-disable --startup "touch $tmp/wm.ready" >"$tmp/wm.log" 2>&1 &
   wm=$!
-  # Ready when the window manager has announced itself on the root window.
-  # A test started before it would see windows unframed and unplaced.
+  # A test started before it would see windows unframed and unplaced. The
+  # bound only ends a wait for one that never comes.
   ready=""
-  for _ in $(seq 1200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && ready=1 && break
+  for _ in $(seq 3000); do
+    [ -e "$tmp/wm.ready" ] && ready=1 && break
     kill -0 "$wm" 2>/dev/null || break
     sleep 0.05
   done

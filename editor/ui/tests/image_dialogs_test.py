@@ -247,6 +247,8 @@ def resize_on_a_first_start(s):
             document = os.path.join(here, 'resize_drape.aio')
             assert shown == [image, document], shown
             if blocked:
+                ed.message_box()
+                ed.screenshot(s.artefact('resize_unwritten.png'))
                 ed.answer(['Cannot write %s: a part of the path is not a folder' % image], 'OK')
                 ed.answer(['Unable to resize the image!'], 'OK')
                 ed.gone(d, 'Image resize')

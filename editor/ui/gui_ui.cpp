@@ -56,6 +56,28 @@ wxDialog* RaisingDialog() {
     return dialog && dialog->IsShown() ? dialog : nullptr;
 }
 
+// Message boxes showing now, one over another.
+int g_boxesShowing = 0;
+
+// The window manager may give the keyboard to another window as a box goes,
+// or to none when the box's owner ends at once (a command that failed closes
+// its dialog after telling why). Once the work that raised the box has run,
+// the keyboard goes to the window still there to take it: the dialog when it
+// stayed open, else the main window. Not while another box or a modal window
+// holds it.
+void HandBackKeyboard(wxTopLevelWindow& main, const wxWeakRef<wxDialog>& raiser) {
+    main.CallAfter([main = wxWeakRef<wxTopLevelWindow>(&main), raiser] {
+        if (g_boxesShowing > 0 || !main) return;
+        wxTopLevelWindow* to = main.get();
+        if (raiser && raiser->IsShown()) to = raiser.get();
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (dialog && dialog != to && dialog->IsShown() && dialog->IsModal()) return;
+        }
+        to->Raise();
+    });
+}
+
 }  // namespace
 
 std::string WithDocumentExtension(const std::string& path) {
@@ -73,10 +95,10 @@ MsgAnswer GuiUi::MessageText(const std::string& text, MsgButtons buttons, MsgIco
     wxMessageDialog box(owner, wxString::FromUTF8(text),
                         wxString::FromUTF8(std::string(LoadString(IDS_APP_TITLE))),
                         Style(buttons, icon));
+    ++g_boxesShowing;
     const int answer = box.ShowModal();
-    // The window manager may have given the keyboard to another window as the
-    // box went; a dialog hidden meanwhile must stay hidden.
-    if (raiser && raiser->IsShown()) raiser->Raise();
+    --g_boxesShowing;
+    HandBackKeyboard(frame_, raiser);
     switch (answer) {
         case wxID_OK:
             return MsgAnswer::Ok;

@@ -49,12 +49,7 @@ with Session(sys.argv) as s:
     # Once a dialog, a message or a window of the editor closes, the keys
     # reach the view again without a click on it.
     def keys_reach_the_view(after):
-        wait_for('the main window to have the keyboard after ' + after,
-                 lambda: ed.focused_window_name() == ed.title())
-        ed.key('F10')
-        wait_for('zoom in after ' + after, lambda: ed.status(1) == zoomed)
-        ed.key('F9')
-        wait_for('zoom out after ' + after, lambda: ed.status(1) == start)
+        ed.zoom_keys_reach_the_view(after, start, zoomed)
 
     ed.menu('Help', 'About Tessaro 2...')
     about = ed.dialog('Tessaro2 - Version 3.34')

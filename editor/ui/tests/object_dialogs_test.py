@@ -34,6 +34,19 @@ def colorway_chosen(dialog):
     return chosen_in(dialog, 'Colorway')
 
 
+def read_aloud(root):
+    """What a screen reader takes from every part of root: its name, role,
+    states and text. Parts that go away meanwhile are passed over."""
+    said = []
+    for a in walk(root):
+        try:
+            said.append((a.name, a.getRoleName(), a.getState().getStates()))
+            said.append(a.queryText().getText(0, -1))
+        except Exception:
+            pass
+    return said
+
+
 def menu_item_showing(root, name):
     return next((a for a in walk(root) if a.getRoleName() == 'menu item' and a.name == name
                  and showing(a)), None)
@@ -168,22 +181,32 @@ with Session(sys.argv) as s:
     assert '/elsewhere' not in open(s.env['KEX_REGISTRY_USER']).read()
 
     # The valance in Cover has no pattern to apply. Once the message is
-    # answered, the keyboard is Object properties' again: Escape closes it
-    # without a click into it.
+    # answered with Return, the keyboard is Object properties' again: Escape
+    # closes it without a click into it. A screen reader reads the window
+    # after the answer and all the editor's windows after Escape, turn after
+    # turn, without the toolkit reporting a failed check.
     Photo(ed, s.artefact('object_dialogs_valance.png')).click(*ON_VALANCE)
-    ed.menu('Objects', 'Properties ...')
-    window = ed.dialog('Object properties')
-    wait_for('the valance in the window', lambda: text_of(window, 'Name') == 'Valance')
-    ed.click(find(window, 'combo box', 'Mode'))
-    ed.click(wait_for('the mode Cover', lambda: menu_item_showing(window, 'Cover')))
-    wait_for('Cover chosen', lambda: chosen_in(window, 'Mode') == 'Cover')
-    ed.press('Apply', window)
-    ed.answer(['Pattern not loaded'], 'OK')
-    wait_for('Object properties to have the keyboard again',
-             lambda: ed.focused_window_name() == 'Object properties')
-    ed.key('Escape')
-    ed.gone(window, 'the Object properties window')
-    assert ed.no_message_box()
+    for turn in range(3):
+        ed.menu('Objects', 'Properties ...')
+        window = ed.dialog('Object properties')
+        wait_for('the valance in the window', lambda: text_of(window, 'Name') == 'Valance')
+        ed.click(find(window, 'combo box', 'Mode'))
+        ed.click(wait_for('the mode Cover', lambda: menu_item_showing(window, 'Cover')))
+        wait_for('Cover chosen', lambda: chosen_in(window, 'Mode') == 'Cover')
+        ed.press('Apply', window)
+        box, texts, _ = ed.message_box()
+        assert texts == ['Pattern not loaded'], texts
+        ed.key('Return')
+        ed.gone(box, 'the message')
+        wait_for('Object properties to have the keyboard again',
+                 lambda: ed.focused_window_name() == 'Object properties')
+        read_aloud(window)
+        ed.key('Escape')
+        ed.gone(window, 'the Object properties window')
+        assert ed.no_message_box()
+        for w in ed.top_levels():
+            read_aloud(w)
+        assert not ed.toolkit_warnings(), ed.toolkit_warnings()
 
     # Changed since it was saved: closing asks, and No ends.
     ed.menu('File', 'Exit')

@@ -6,8 +6,10 @@ A test runs `with Session(sys.argv) as s:` where argv holds the editor, the
 source tree and a directory for artefacts (screenshots, the editor's output).
 The session gives the editor a scratch home and settings of its own and
 keeps a screenshot and the editor's output when the test fails. A test
-fails as well when GTK warned (Gtk-CRITICAL, Gtk-WARNING) on the editor's
-standard error: each such line is a fault in our use of the toolkit."""
+fails as well when GTK warned (Gtk-WARNING) or a library of the GLib family
+reported a failed check (Gtk-CRITICAL, Atk-CRITICAL, GLib-GObject-CRITICAL
+and the like) on the editor's standard error: each such line is a fault in
+our use of the toolkit."""
 import contextlib
 import ctypes
 import math
@@ -30,6 +32,8 @@ TIMEOUT = float(os.environ.get('KEX_X_TIMEOUT', '60'))
 MENU_ROLES = ('menu', 'menu item', 'check menu item')
 GREY = (192, 192, 192)
 GTK_TABS_DESTROYED = "gtk_notebook_get_tab_label: assertion 'list != NULL' failed"
+# A failed check as GLib logs it, under a library's domain or none.
+CRITICAL = re.compile(r'(^|[\s)])([\w-]+-)?CRITICAL \*\*')
 
 
 def wait_for(what, check, timeout=TIMEOUT, interval=0.05):
@@ -276,6 +280,19 @@ class Editor:
         return subprocess.run(['xdotool', 'getwindowfocus', 'getwindowname'],
                               capture_output=True, text=True).stdout.strip()
 
+    def zoom_keys_reach_the_view(self, after, start, zoomed):
+        """Once the main window has the keyboard again, the zoom keys reach
+        the view without a click on it: from `start` F10 zooms in to
+        `zoomed` and F9 back, from `zoomed` the other way round."""
+        wait_for('the main window to have the keyboard after ' + after,
+                 lambda: self.focused_window_name() == self.title())
+        steps = [('F10', zoomed), ('F9', start)]
+        if self.status(1) != start:
+            steps.reverse()
+        for key, zoom in steps:
+            self.key(key)
+            wait_for(key + ' to zoom after ' + after, lambda: self.status(1) == zoom)
+
     # --- Menus ---
     def menu_entry(self, *path, must_show=False):
         node = self.main_window()
@@ -386,12 +403,14 @@ class Editor:
 
     def toolkit_warnings(self):
         """The lines of the editor's output in which GTK warns of a fault in
-        its use. One is GTK's own and not ours: a window with tabs whose
-        pages an accessibility client has read (as the tests read the
-        platform's print dialog) reports each tab as it is destroyed."""
+        its use, or any library of the GLib family (GTK, GDK, GLib, GObject,
+        GIO, ATK) reports a failed check. One is GTK's own and not ours: a
+        window with tabs whose pages an accessibility client has read (as
+        the tests read the platform's print dialog) reports each tab as it
+        is destroyed."""
         with open(self.log_path, errors='replace') as log:
             return [line.rstrip() for line in log
-                    if ('Gtk-CRITICAL' in line or 'Gtk-WARNING' in line) and
+                    if (CRITICAL.search(line) or 'Gtk-WARNING' in line) and
                     GTK_TABS_DESTROYED not in line]
 
     def stop(self):

@@ -97,7 +97,9 @@ Answer WxBackend::Ask(const Request& request, uint8_t* state) {
         std::string path = dialog.GetPath().utf8_string();
         if (request.save) {
             // A name typed without the extension of a format offered gets
-            // that of the format chosen.
+            // that of the format chosen. wxFileExists holds of files alone:
+            // a folder so named is not offered to be replaced, and the write
+            // tells it.
             const std::string named = SavedName(path, request.filters, chosen);
             if (named != path && wxFileExists(wxString::FromUTF8(named)) &&
                 !MayReplace(owner_, request.caption, named)) {

@@ -1,6 +1,7 @@
 #include "editor/core/dialogs/image_transform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -118,20 +119,28 @@ ImageTransformPresenter::Outcome ImageTransformPresenter::Transform(
         ShowMessage(IDS_SELECT_FILE_NAME);
         return Outcome::StayOpen;
     }
+    const auto unwritten = [&](const std::string& path, int error) {
+        image_io::TellUnwritten(path, error);
+        ShowMessage(failureMessage);
+        return Outcome::Failed;
+    };
+    std::vector<std::string> outputs{target};
+    if (saveDocument) outputs.push_back(document);
+    // A folder is no file to replace: it is told before any question.
+    for (const std::string& path : outputs) {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) return unwritten(path, EISDIR);
+    }
     // New names may be those of an earlier change's files: nothing is
     // replaced unasked. Overwriting the originals was asked for.
-    if (!files.overwrite) {
-        std::vector<std::string> replaced{target};
-        if (saveDocument) replaced.push_back(document);
-        if (!MayReplace(replaced)) return Outcome::StayOpen;
-    }
+    if (!files.overwrite && !MayReplace(outputs)) return Outcome::StayOpen;
 
     // A first start names working folders that are not there yet.
     app_.MakeWorkingFolderFor(target);
     FileBackup kept(target);
-    if (!kept.Ok()) image_io::TellUnwritten(target, kept.Error());
+    if (!kept.Ok()) return unwritten(target, kept.Error());
     CImageBuffer image;
-    if (!kept.Ok() || !produce(target, image)) {
+    if (!produce(target, image)) {
         ShowMessage(failureMessage);
         return Outcome::Failed;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -431,6 +432,85 @@ TEST_F(TransformTest, NewFilesThatCannotBeWrittenAreToldWithTheirCause) {
     }
     const auto kept = ReadFile(dir.file("images"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "not a folder");
+}
+
+// A folder holding the name of a file to write is no file to replace: it is
+// told at once, nothing is asked and nothing written.
+TEST_F(TransformTest, AFolderInAFilesPlaceIsToldBeforeAnyQuestion) {
+    AddObject();
+    const struct {
+        const char* what;
+        bool resize;
+        bool overwrite;
+        std::string folder;
+        std::optional<std::string> earlier;  // a file an earlier change wrote
+        std::vector<int> messages;
+    } rows[] = {
+        {"resize, the image",
+         true,
+         false,
+         dir.file("resize_room.tga"),
+         std::nullopt,
+         {0, IDS_UNABLE_RESIZE}},
+        {"spin, the image",
+         false,
+         false,
+         dir.file("rotate_room.tga"),
+         std::nullopt,
+         {0, IDS_UNABLE_ROTATE}},
+        {"resize, the document after an earlier image",
+         true,
+         false,
+         dir.file("resize_room.aio"),
+         dir.file("resize_room.tga"),
+         {0, IDS_UNABLE_RESIZE}},
+        {"spin over the originals, the document",
+         false,
+         true,
+         dir.file("work.aio"),
+         std::nullopt,
+         {0, IDS_UNABLE_ROTATE}},
+    };
+    const auto image = ReadFile(background);
+    const auto text = ReadFile(document);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::filesystem::create_directory(r.folder);
+        kex::testing::WriteFile(r.folder + "/inside", "kept");
+        if (r.earlier) kex::testing::WriteFile(*r.earlier, "earlier");
+        // Overwriting saves the document under its own name: the folder's.
+        if (r.overwrite) app.SetDocumentName(r.folder);
+        const auto names = kex::testing::ListNames(dir.path());
+        ui.Clear();
+        Outcome done;
+        if (r.resize) {
+            ResizePresenter p(app);
+            p.files.overwrite = r.overwrite;
+            done = p.Resize("50", "");
+        } else {
+            SpinPresenter p(app);
+            p.files.overwrite = r.overwrite;
+            done = p.Rotate("");
+        }
+        EXPECT_EQ(done, Outcome::Failed);
+        ASSERT_EQ(ui.MessageIds(), r.messages);
+        EXPECT_EQ(ui.messages[0].text, "Cannot write " + r.folder + ": a folder has that name");
+        EXPECT_EQ(ui.messages[0].icon, MsgIcon::Error);
+        EXPECT_EQ(kex::testing::ListNames(dir.path()), names);
+        EXPECT_EQ(kex::testing::ListNames(r.folder), std::vector<std::string>{"inside"});
+        if (r.earlier) {
+            const auto earlier = ReadFile(*r.earlier);
+            EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "earlier");
+        }
+        EXPECT_EQ(ReadFile(background), image);
+        EXPECT_EQ(ReadFile(document), text);
+        EXPECT_EQ(app.BackgroundPath(), background);
+        EXPECT_EQ(app.Background().Width(), 40);
+        EXPECT_EQ(Points(Object(), 0)[0], (MapPoint{14, 14}));
+        std::filesystem::remove_all(r.folder);
+        if (r.earlier) std::filesystem::remove(*r.earlier);
+        app.SetDocumentName(document);
+    }
 }
 
 TEST_F(TransformTest, RefusalsBeforeAnythingIsWritten) {

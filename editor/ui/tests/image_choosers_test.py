@@ -4,10 +4,10 @@ photograph shows at once; a pattern chooser's file that does not load keeps
 the object's pattern; a crop saved under the name offered is written as
 TARGA, the first format its chooser offers, and another format chosen in the
 list gives the name its extension and the file its kind unless the name is
-typed with the extension of another. A crop offers only formats that a
-plug-in reads back, as its file becomes the background: a name typed with
-the extension of PostScript, which Save image offers, is one of no format
-offered. A background whose file no longer reads is named, with the cause,
+typed with the extension of another; a folder under the name so given is
+told, not asked about. A crop offers only formats that a plug-in reads back,
+as its file becomes the background: a name typed with the extension of
+PostScript, which Save image offers, is one of no format offered. A background whose file no longer reads is named, with the cause,
 by the crop and the resize that read it."""
 import os
 import sys
@@ -175,6 +175,21 @@ with Session(sys.argv) as s:
     ed.key('Escape')
     ed.gone(chooser, 'the chooser')
     assert open(stork, 'rb').read() == kept
+    # A folder that the name so put right names is no file to replace: the
+    # write tells it without a question, and the folder stays as it was.
+    folder = os.path.join(models, 'folder.pub')
+    os.makedirs(folder)
+    with open(os.path.join(folder, 'inside'), 'w') as f:
+        f.write('kept')
+    ed.menu('File', 'Save image ...')
+    chooser = ed.dialog('Save image')
+    ed.choose_format(chooser, 'Stork public')
+    ed.choose_file(chooser, os.path.join(models, 'folder'))
+    ed.answer(['Cannot write %s: a folder has that name' % folder], 'OK')
+    ed.answer(['File open error!'], 'OK')
+    assert ed.no_message_box()
+    assert os.listdir(folder) == ['inside']
+    assert open(os.path.join(folder, 'inside')).read() == 'kept'
     # A name typed with the extension of another format offered names that
     # format.
     ed.menu('File', 'Save image ...')

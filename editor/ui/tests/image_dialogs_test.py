@@ -7,7 +7,8 @@ the cropped picture keeps its resolution, in memory and in the file it is
 written to; a turned one keeps its size in millimetres. A resize into the
 files an earlier one wrote asks before it replaces them. On a first start a
 resize into new files makes the folder for them; one it cannot write is told
-with the file and the cause."""
+with the file and the cause, and a folder under the new picture's name
+without asking about replacing it."""
 import os
 import re
 import struct
@@ -224,36 +225,59 @@ def turn_keeps_millimetres(s):
     assert ed.finish() == 0
 
 
+def images_a_file(images):
+    """A plain file named images where the folder for new pictures would go:
+    whether it is still as it was."""
+    with open(images, 'w') as f:
+        f.write('not a folder')
+    return lambda: open(images).read() == 'not a folder'
+
+
+def folder_as_new_picture(images):
+    """A folder, with a file in it, under the name of the new picture:
+    whether it is still as it was."""
+    folder = os.path.join(images, 'resize_drape.tga')
+    os.makedirs(folder)
+    with open(os.path.join(folder, 'inside'), 'w') as f:
+        f.write('kept')
+    return lambda: (os.listdir(folder) == ['inside'] and
+                    open(os.path.join(folder, 'inside')).read() == 'kept')
+
+
 def resize_on_a_first_start(s):
     """With an empty profile started in a folder without images/, the folder
     for new pictures is named but not there: a resize into new files makes
     it and writes the picture and the document. Where a plain file named
-    images stands instead, the message names the picture's file and why, the
-    dialog closes as for any resize that fails, and that file stays as it
+    images stands instead, or a folder under the picture's name, the message
+    names the picture's file and why, with no question before it, the dialog
+    closes as for any resize that fails, and what stood there stays as it
     was."""
     profile = s.env['KEX_REGISTRY_USER']
+    cases = [
+        ('first', None, None, None),
+        ('blocked', images_a_file, 'a part of the path is not a folder', 'resize_unwritten.png'),
+        ('folder', folder_as_new_picture, 'a folder has that name', 'resize_folder.png'),
+    ]
     try:
-        for blocked in (False, True):
-            here = os.path.join(s.dir, 'blocked' if blocked else 'first')
+        for name, block, cause, picture in cases:
+            here = os.path.join(s.dir, name)
             shutil.copytree(os.path.join(s.source, 'editor/demo/data'), here)
             s.env['KEX_REGISTRY_USER'] = os.path.join(here, 'user.reg')
             images = os.path.join(here, 'images')
-            if blocked:
-                with open(images, 'w') as f:
-                    f.write('not a folder')
+            untouched = block(images) if block else None
             ed = started(s, os.path.join(here, 'drape.aio'), cwd=here)
             d, shown = resize_to_new_files(ed, '50')
             image = os.path.join(images, 'resize_drape.tga')
             document = os.path.join(here, 'resize_drape.aio')
             assert shown == [image, document], shown
-            if blocked:
+            if block:
                 ed.message_box()
-                ed.screenshot(s.artefact('resize_unwritten.png'))
-                ed.answer(['Cannot write %s: a part of the path is not a folder' % image], 'OK')
+                ed.screenshot(s.artefact(picture))
+                ed.answer(['Cannot write %s: %s' % (image, cause)], 'OK')
                 ed.answer(['Unable to resize the image!'], 'OK')
                 ed.gone(d, 'Image resize')
                 assert ed.no_message_box()
-                assert open(images).read() == 'not a folder'
+                assert untouched()
                 assert not os.path.exists(document)
                 assert statistics(ed) == ([800, 600], 3)
             else:

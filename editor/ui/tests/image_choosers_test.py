@@ -7,8 +7,9 @@ list gives the name its extension and the file its kind unless the name is
 typed with the extension of another; a folder under the name so given is
 told, not asked about. A crop offers only formats that a plug-in reads back,
 as its file becomes the background: a name typed with the extension of
-PostScript, which Save image offers, is one of no format offered. A background whose file no longer reads is named, with the cause,
-by the crop and the resize that read it."""
+PostScript, which Save image offers, is one of no format offered. A
+background whose file no longer reads is named, with the cause, by the crop
+and the resize that read it."""
 import os
 import sys
 

@@ -387,9 +387,11 @@ with Session(sys.argv) as s:
     ed.screenshot(s.artefact('image_resize.png'))
     ed.press('OK', d)
     ed.gone(d, 'Image resize')
-    # Over the original image, and the document saved with the objects halved.
+    # Over the original image, and the document saved with the objects
+    # halved: the document is written last.
     wait_for('the resized image', lambda: Image.open(image).size == (400, 300))
-    assert first_point(document) == [v // 2 for v in before], (before, first_point(document))
+    wait_for('the document saved with the objects halved',
+             lambda: first_point(document) == [v // 2 for v in before])
     assert statistics(ed) == ([400, 300], 3)
 
     # Spin a quarter turn into new files, the image as Stork public under the

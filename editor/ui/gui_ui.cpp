@@ -70,6 +70,8 @@ void HandBackKeyboard(wxTopLevelWindow& main, const wxWeakRef<wxDialog>& raiser)
         if (g_boxesShowing > 0 || !main) return;
         wxTopLevelWindow* to = main.get();
         if (raiser && raiser->IsShown()) to = raiser.get();
+        // Raising shows a window: one not shown yet (a box at start-up) stays so.
+        if (!to->IsShown()) return;
         for (wxWindow* w : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxDialog*>(w);
             if (dialog && dialog != to && dialog->IsShown() && dialog->IsModal()) return;

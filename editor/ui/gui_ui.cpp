@@ -59,24 +59,40 @@ wxDialog* RaisingDialog() {
 // Message boxes showing now, one over another.
 int g_boxesShowing = 0;
 
-// The window manager may give the keyboard to another window as a box goes,
-// or to none when the box's owner ends at once (a command that failed closes
-// its dialog after telling why). Once the work that raised the box has run,
-// the keyboard goes to the window still there to take it: the dialog when it
-// stayed open, else the main window. Not while another box or a modal window
-// holds it.
-void HandBackKeyboard(wxTopLevelWindow& main, const wxWeakRef<wxDialog>& raiser) {
-    main.CallAfter([main = wxWeakRef<wxTopLevelWindow>(&main), raiser] {
-        if (g_boxesShowing > 0 || !main) return;
-        wxTopLevelWindow* to = main.get();
-        if (raiser && raiser->IsShown()) to = raiser.get();
-        // Raising shows a window: one not shown yet (a box at start-up) stays so.
-        if (!to->IsShown()) return;
+// The dialog whose work raised the boxes that went last, until the keyboard
+// is handed back.
+struct Raiser {
+    bool pending = false;
+    wxWeakRef<wxDialog> dialog;
+};
+Raiser& LastRaiser() {
+    static Raiser raiser;
+    return raiser;
+}
+
+// The window manager hands the keyboard back to a box's dialog as the box
+// goes, and the dialog is raised again should another window have taken it.
+// But a command that failed closes its dialog right after telling why, and
+// the window manager, asked to activate a window that is going, may leave the
+// keyboard with none. So once the work that raised the boxes has run and the
+// dialog has gone, the keyboard goes to the main window; not while another
+// box or a modal window holds it, nor to a main window not shown yet.
+void HandBackKeyboard(wxTopLevelWindow& main, wxDialog* raiser) {
+    if (raiser && raiser->IsShown()) raiser->Raise();
+    if (raiser) {
+        LastRaiser().pending = true;
+        LastRaiser().dialog = raiser;
+    }
+    main.CallAfter([main = wxWeakRef<wxTopLevelWindow>(&main)] {
+        Raiser& last = LastRaiser();
+        if (g_boxesShowing > 0 || !last.pending) return;
+        last.pending = false;
+        if ((last.dialog && last.dialog->IsShown()) || !main || !main->IsShown()) return;
         for (wxWindow* w : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxDialog*>(w);
-            if (dialog && dialog != to && dialog->IsShown() && dialog->IsModal()) return;
+            if (dialog && dialog->IsShown() && dialog->IsModal()) return;
         }
-        to->Raise();
+        main->Raise();
     });
 }
 
@@ -100,7 +116,7 @@ MsgAnswer GuiUi::MessageText(const std::string& text, MsgButtons buttons, MsgIco
     ++g_boxesShowing;
     const int answer = box.ShowModal();
     --g_boxesShowing;
-    HandBackKeyboard(frame_, raiser);
+    HandBackKeyboard(frame_, raiser.get());
     switch (answer) {
         case wxID_OK:
             return MsgAnswer::Ok;

@@ -11,14 +11,17 @@ from tessaro_driver import Session, showing, wait_for
 with Session(sys.argv) as s:
     ed = s.start(s.demo + '/drape.aio')
 
-    # The splash: a window of its own, 520 x 255, gone about 1.8 s later.
+    # The splash: a window of its own, 520 x 255, gone about 1.8 s later. A
+    # busy machine may show it to the test late, but never before the editor
+    # started: that bounds how long it showed from below, and the moment it
+    # was seen from above.
     splash = wait_for('the splash', ed.splash)
     seen = time.time()
     box = splash.queryComponent().getExtents(0)
     assert (box.width, box.height) == (520, 255), (box.width, box.height)
     ed.wait_splash_gone()
-    shown = time.time() - seen
-    assert 1.3 <= shown <= 8, shown
+    gone = time.time()
+    assert gone - ed.started >= 1.3 and gone - seen <= 8, (gone - ed.started, gone - seen)
 
     # Opened by the command line, the title still shows the version.
     assert ed.title() == 'Tessaro2 - Version 3.34', ed.title()

@@ -120,6 +120,7 @@ class Editor:
     def __init__(self, args, cwd, env, log):
         self.log_path = log
         self.log = open(log, 'w')
+        self.started = time.time()
         self.process = subprocess.Popen(args, cwd=cwd, env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         self.app = None

@@ -13,8 +13,8 @@ with Session(sys.argv) as s:
 
     # The splash: a window of its own, 520 x 255, gone about 1.8 s later. A
     # busy machine may show it to the test late, but never before the editor
-    # started: that bounds how long it showed from below, and the moment it
-    # was seen from above.
+    # started: one gone within 1.3 s of the start showed too briefly, and one
+    # seen more than 8 s before it went showed too long.
     splash = wait_for('the splash', ed.splash)
     seen = time.time()
     box = splash.queryComponent().getExtents(0)
